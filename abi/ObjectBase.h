@@ -1,0 +1,115 @@
+// The object model every class follows. An object is three interface
+// pointers (its primary interface, IClassFactory, IUnknown: three vtable
+// pointers at the start of the object), one count they share, then the
+// class's fields. Derived supplies:
+//   static const GUID& PrimaryId();      the primary interface's id
+//   bool Construct();                    optional; false means "could not be
+//                                        made" and the object is destroyed
+// and declares `friend com::ObjectBase<Derived, Primary>` so that a private
+// destructor (which releases the fields, in the class's order) can be run.
+#pragma once
+
+#include "abi/Allocation.h"
+#include "abi/Platform.h"
+
+#include <new>
+
+namespace com {
+
+// A base of its own so the object's IUnknown pointer differs from those of
+// its other two interfaces, which are IUnknowns too.
+struct UnknownFacet : public IUnknown {};
+
+template <class Derived, class Primary>
+class ObjectBase : public Primary, public IClassFactory, public UnknownFacet {
+public:
+    ObjectBase(const ObjectBase&) = delete;
+    ObjectBase& operator=(const ObjectBase&) = delete;
+
+    // One implementation serves the slots of all three interfaces.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) final {
+        *out = InterfaceFor(riid);
+        if (*out == nullptr) return E_NOINTERFACE;
+        ++count_;
+        return S_OK;
+    }
+
+    ULONG STDMETHODCALLTYPE AddRef() final { return ++count_; }
+
+    ULONG STDMETHODCALLTYPE Release() final {
+        if (--count_ != 0) return count_;
+        Destroy(static_cast<Derived*>(this));
+        return 0;
+    }
+
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) final {
+        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+        *out = nullptr;
+        return Make(riid, out);
+    }
+
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) final {
+        if (lock) {
+            AddRef();
+        } else {
+            Release();
+        }
+        return S_OK;
+    }
+
+    static bool Answers(REFIID riid) {
+        return SameId(riid, Derived::PrimaryId()) || SameId(riid, IID_IClassFactory) ||
+               SameId(riid, IID_IUnknown);
+    }
+
+    // A new object (fields zero, count 1) with its constructor run, its
+    // interface riid stored in *out; *out stays null on any failure.
+    static HRESULT Make(REFIID riid, void** out) {
+        *out = nullptr;
+        if (!Answers(riid)) return E_NOINTERFACE;
+        Derived* object = MakeUnconstructed();
+        if (object == nullptr) return E_OUTOFMEMORY;
+        // The count of 1 is the reference handed out through *out.
+        *out = object->InterfaceFor(riid);
+        if (!object->Construct()) {
+            // Half-made objects are never handed out.
+            *out = nullptr;
+            object->Release();
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    }
+
+    // A new object with count 1 and its fields zero, or null; the caller owns
+    // the reference. For classes without a constructor this is the whole of
+    // creation.
+    static Derived* MakeUnconstructed() {
+        void* memory = AllocateMemory(sizeof(Derived));
+        if (memory == nullptr) return nullptr;
+        return new (memory) Derived();
+    }
+
+protected:
+    ObjectBase() = default;
+    ~ObjectBase() = default;
+
+    // Classes without a constructor of their own are made by this one.
+    bool Construct() { return true; }
+
+private:
+    void* InterfaceFor(REFIID riid) {
+        if (SameId(riid, Derived::PrimaryId())) return static_cast<Primary*>(this);
+        if (SameId(riid, IID_IClassFactory)) return static_cast<IClassFactory*>(this);
+        if (SameId(riid, IID_IUnknown)) return static_cast<IUnknown*>(static_cast<UnknownFacet*>(this));
+        return nullptr;
+    }
+
+    static void Destroy(Derived* object) {
+        object->~Derived();
+        FreeMemory(object);
+    }
+
+    ULONG count_ = 1;
+};
+
+}  // namespace com

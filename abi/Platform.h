@@ -1,0 +1,22 @@
+// The platform's COM types, ids, status values and string functions: the
+// real ones on Windows, our own stand-ins on native builds.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+#include <oleauto.h>
+#include <unknwn.h>
+#else
+#include "HostPlatform.h"
+#endif
+
+#include <cstring>
+
+namespace com {
+
+// Ids are equal when all 16 bytes are, whatever their fields mean.
+inline bool SameId(const GUID& left, const GUID& right) {
+    return std::memcmp(&left, &right, sizeof(GUID)) == 0;
+}
+
+}  // namespace com

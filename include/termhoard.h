@@ -1,0 +1,112 @@
+/* Termhoard: an insertion-ordered bag of byte strings behind a COM-style
+   interface, for 32-bit Windows.
+
+   Get a bag with NewTermhoard(&bag), check bag for NULL, call its slots and
+   end with bag->lpVtbl->Release(bag) (C) or bag->Release() (C++).
+
+   Strings travel as BSTR handles that carry raw bytes: make them with
+   SysAllocStringByteLen, read their length with SysStringByteLen, and free
+   every string a slot returns with SysFreeString. A NULL handle is the empty
+   string. String and index arguments are passed by address and only read.
+   Truth values are -1 (true) and 0 (false). No slot of iTermhoard returns an
+   HRESULT: each returns its value directly.
+
+   A bag is not thread-safe: use it from one thread at a time. COM need not be
+   initialised on the calling thread. */
+#ifndef TERMHOARD_H
+#define TERMHOARD_H
+
+#ifdef _WIN32
+#include <windows.h>
+#include <oleauto.h>
+#include <unknwn.h>
+#else
+#include "HostPlatform.h"
+#endif
+#include <stdint.h>
+
+#ifdef __cplusplus
+#define TERMHOARD_EXTERN_C extern "C"
+#else
+#define TERMHOARD_EXTERN_C extern
+#endif
+
+/* One definition of each id however many files include this header. */
+#ifdef _WIN32
+#define TERMHOARD_SELECTANY __declspec(selectany)
+#else
+#define TERMHOARD_SELECTANY __attribute__((weak))
+#endif
+#ifdef __cplusplus
+#define TERMHOARD_DEFINE_ID(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \
+    extern "C" TERMHOARD_SELECTANY const GUID name = {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}}
+#else
+#define TERMHOARD_DEFINE_ID(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \
+    TERMHOARD_SELECTANY const GUID name = {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}}
+#endif
+
+/* {B63899CE-36CF-4F33-A9E4-BA2557E77DD0} */
+TERMHOARD_DEFINE_ID(CLSID_cTermhoard, 0xB63899CE, 0x36CF, 0x4F33,
+                    0xA9, 0xE4, 0xBA, 0x25, 0x57, 0xE7, 0x7D, 0xD0);
+/* {DE5F2295-C83D-42A7-BB0C-48E44E99D360} */
+TERMHOARD_DEFINE_ID(IID_iTermhoard, 0xDE5F2295, 0xC83D, 0x42A7,
+                    0xBB, 0x0C, 0x48, 0xE4, 0x4E, 0x99, 0xD3, 0x60);
+
+typedef struct iTermhoard iTermhoard;
+
+#if defined(__cplusplus) && !defined(CINTERFACE)
+
+/* Slots 0 to 2 are those of IUnknown; the same object also answers
+   IClassFactory and IUnknown. */
+struct iTermhoard : public IUnknown {
+    /* Slot 3: stores a copy of *text unless an equal string is present;
+       returns the string's 0-based index, or -1 when it could not be stored
+       for want of memory (the bag is then unchanged). */
+    virtual int32_t STDMETHODCALLTYPE Add(const BSTR* text) = 0;
+    /* Slot 4: empties the bag; its capacity stays. */
+    virtual void STDMETHODCALLTYPE Clear() = 0;
+    /* Slot 5: -1 when an equal string is present, else 0. */
+    virtual int32_t STDMETHODCALLTYPE Contains(const BSTR* text) = 0;
+    /* Slot 6: the number of distinct strings. */
+    virtual int32_t STDMETHODCALLTYPE Count() = 0;
+    /* Slot 7: the index of the equal string, or -1. */
+    virtual int32_t STDMETHODCALLTYPE Find(const BSTR* text) = 0;
+    /* Slot 8: a new copy of the string at *index, which the caller frees;
+       NULL when *index is out of range or the string is empty. */
+    virtual BSTR STDMETHODCALLTYPE Item(const int32_t* index) = 0;
+};
+
+#else
+
+typedef struct iTermhoardVtbl {
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)(iTermhoard* This, REFIID riid, void** out);
+    ULONG(STDMETHODCALLTYPE* AddRef)(iTermhoard* This);
+    ULONG(STDMETHODCALLTYPE* Release)(iTermhoard* This);
+    int32_t(STDMETHODCALLTYPE* Add)(iTermhoard* This, const BSTR* text);
+    void(STDMETHODCALLTYPE* Clear)(iTermhoard* This);
+    int32_t(STDMETHODCALLTYPE* Contains)(iTermhoard* This, const BSTR* text);
+    int32_t(STDMETHODCALLTYPE* Count)(iTermhoard* This);
+    int32_t(STDMETHODCALLTYPE* Find)(iTermhoard* This, const BSTR* text);
+    BSTR(STDMETHODCALLTYPE* Item)(iTermhoard* This, const int32_t* index);
+} iTermhoardVtbl;
+
+struct iTermhoard {
+    const iTermhoardVtbl* lpVtbl;
+};
+
+#endif
+
+/* The library's one export. Releases the reference *variable holds (if not
+   NULL), then stores a new, empty bag in it, or NULL when none could be made. */
+typedef void(STDAPICALLTYPE* NewTermhoardFunction)(iTermhoard** variable);
+
+#if defined(_WIN32) && !defined(TERMHOARD_NO_IMPORT)
+#ifdef TERMHOARD_BUILDING_LIBRARY
+#define TERMHOARD_API
+#else
+#define TERMHOARD_API __declspec(dllimport)
+#endif
+TERMHOARD_EXTERN_C TERMHOARD_API void STDAPICALLTYPE NewTermhoard(iTermhoard** variable);
+#endif
+
+#endif

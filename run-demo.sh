@@ -1,0 +1,9 @@
+#!/bin/sh
+# Installs what is missing, builds the demo and runs it under Wine in this terminal.
+set -eu
+cd "$(dirname "$0")"
+./cmake/bootstrap.sh
+cmake --preset windows
+cmake --build --preset windows --target TermhoardDemo
+./build/windows/wine-prefix.sh
+exec ./build/windows/wine-run.sh ./build/windows/demo/TermhoardDemo.exe

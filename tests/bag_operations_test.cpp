@@ -1,0 +1,209 @@
+// The six bag operations: order, growth, chains, clearing, byte-exact strings.
+#include "core/HashText.h"
+#include "tests/support/BagInspector.h"
+#include "tests/support/TestSupport.h"
+
+#include <vector>
+
+namespace {
+
+class BagOperations : public LeakCheckedTest {
+protected:
+    void SetUp() override {
+        LeakCheckedTest::SetUp();
+        bag_ = MakeBag();
+        ASSERT_TRUE(bag_);
+    }
+    void TearDown() override {
+        bag_.reset();
+        LeakCheckedTest::TearDown();
+    }
+
+    int32_t Add(std::string_view bytes) { return bag_->Add(MakeString(bytes).address()); }
+    int32_t Find(std::string_view bytes) { return bag_->Find(MakeString(bytes).address()); }
+    int32_t Contains(std::string_view bytes) { return bag_->Contains(MakeString(bytes).address()); }
+    std::string Item(int32_t index) { return TakeBytes(bag_->Item(&index)); }
+    BagInspector Inspect() { return BagInspector(bag_.get()); }
+
+    // Adds "key 0", "key 1", ... up to count distinct strings in all.
+    void AddNumbered(int from, int to) {
+        for (int i = from; i < to; ++i) ASSERT_EQ(Add("key " + std::to_string(i)), i);
+    }
+
+    InterfacePtr<iTermhoard> bag_;
+};
+
+TEST_F(BagOperations, WorkedExample) {
+    EXPECT_EQ(Add("b"), 0);
+    EXPECT_EQ(Add("a"), 1);
+    EXPECT_EQ(Add("b"), 0);
+    EXPECT_EQ(bag_->Count(), 2);
+    EXPECT_EQ(Item(0), "b");
+    EXPECT_EQ(Item(1), "a");
+    EXPECT_EQ(bag_->Item(std::vector<int32_t>{2}.data()), nullptr);
+    EXPECT_EQ(bag_->Item(std::vector<int32_t>{-1}.data()), nullptr);
+    EXPECT_EQ(Find("a"), 1);
+    EXPECT_EQ(Find("c"), -1);
+    EXPECT_EQ(Contains("a"), -1);
+    EXPECT_EQ(Contains("c"), 0);
+    bag_->Clear();
+    EXPECT_EQ(bag_->Count(), 0);
+    EXPECT_EQ(Find("b"), -1);
+    EXPECT_EQ(Add("a"), 0);
+    EXPECT_VALID_LAYOUT(bag_.get());
+}
+
+TEST_F(BagOperations, AbcAtTheLevelOfTheTable) {
+    BagInspector bag = Inspect();
+    EXPECT_EQ(bag.TableSize(), 53);
+    EXPECT_EQ(bag.EntrySlots(), 54u);
+    for (int b = 0; b < 53; ++b) ASSERT_EQ(bag.Bucket(b), 0) << "bucket " << b;
+    EXPECT_VALID_LAYOUT(bag_.get());
+
+    EXPECT_EQ(Add("abc"), 0);
+    EXPECT_EQ(bag.Bucket(4), 1);
+    EXPECT_EQ(bag.Entry(0)->get_Hash(), 536874051);
+    EXPECT_EQ(bag.Entry(0)->get_NextIndex(), -1);
+    EXPECT_EQ(bag.Entry(0)->TextBytes(), "abc");
+
+    AddNumbered(1, 54);
+    EXPECT_EQ(bag.TableSize(), 97);
+    EXPECT_EQ(bag.Bucket(3) - 1 >= 0, true);
+    // abc now sits on the chain of bucket 3, still at index 0.
+    int32_t i = bag.Bucket(3) - 1;
+    while (i > 0) i = bag.Entry(i)->get_NextIndex();
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(Find("abc"), 0);
+}
+
+TEST_F(BagOperations, GrowsAtThe54thAnd98thDistinctStringsKeepingIndices) {
+    AddNumbered(0, 53);
+    EXPECT_EQ(Inspect().TableSize(), 53);
+    EXPECT_EQ(Inspect().ItemCount(), 53);
+    EXPECT_VALID_LAYOUT(bag_.get());
+
+    // Re-adding while full never grows.
+    EXPECT_EQ(Add("key 17"), 17);
+    EXPECT_EQ(Inspect().TableSize(), 53);
+
+    EXPECT_EQ(Add("key 53"), 53);
+    EXPECT_EQ(Inspect().TableSize(), 97);
+    EXPECT_VALID_LAYOUT(bag_.get());
+    AddNumbered(54, 97);
+    EXPECT_EQ(Inspect().TableSize(), 97);
+    AddNumbered(97, 98);
+    EXPECT_EQ(Inspect().TableSize(), 193);
+    EXPECT_VALID_LAYOUT(bag_.get());
+    for (int i = 0; i < 98; ++i) ASSERT_EQ(Find("key " + std::to_string(i)), i);
+    EXPECT_EQ(Item(97), "key 97");
+
+    AddNumbered(98, 5000);
+    EXPECT_EQ(Inspect().TableSize(), 6151);
+    EXPECT_VALID_LAYOUT(bag_.get());
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(Item(i), "key " + std::to_string(i));
+}
+
+TEST_F(BagOperations, EqualHashesShareAChainAndKeepTheirOwnIndices) {
+    ASSERT_EQ(HashText("aaz"), HashText("ce4"));
+    EXPECT_EQ(Add("aaz"), 0);
+    EXPECT_EQ(Find("ce4"), -1);
+    EXPECT_EQ(Add("ce4"), 1);
+    EXPECT_EQ(Find("aaz"), 0);
+    EXPECT_EQ(Find("ce4"), 1);
+    BagInspector bag = Inspect();
+    const int b = HashText("aaz") % 53;
+    EXPECT_EQ(bag.Bucket(b), 2);
+    EXPECT_EQ(bag.Entry(1)->get_NextIndex(), 0);
+    EXPECT_EQ(bag.Entry(0)->get_NextIndex(), -1);
+    EXPECT_VALID_LAYOUT(bag_.get());
+}
+
+TEST_F(BagOperations, BytesAreExactMembers) {
+    const std::string members[] = {"a"s, "A"s, "a\0"s, "\0"s, "\0\0"s, "\xFF\x80"s, "\xC3\xA9"s, ""s, " a"s};
+    for (int i = 0; i < static_cast<int>(std::size(members)); ++i) {
+        SCOPED_TRACE(testing::PrintToString(members[i]));
+        EXPECT_EQ(Add(members[i]), i);
+    }
+    for (int i = 0; i < static_cast<int>(std::size(members)); ++i) {
+        SCOPED_TRACE(testing::PrintToString(members[i]));
+        EXPECT_EQ(Find(members[i]), i);
+        BSTR copy = bag_->Item(&i);
+        EXPECT_EQ(com::ByteLength(copy), members[i].size());
+        EXPECT_EQ(TakeBytes(copy), members[i]);
+    }
+    EXPECT_EQ(bag_->Count(), static_cast<int32_t>(std::size(members)));
+}
+
+TEST_F(BagOperations, EmptyStringIsAnOrdinaryMemberInBucketOne) {
+    Add("first");
+    const BSTR null = nullptr;
+    EXPECT_EQ(bag_->Add(&null), 1);
+    EXPECT_EQ(Inspect().Bucket(1), 2);
+    EXPECT_EQ(Find(""), 1);
+    EXPECT_EQ(bag_->Contains(&null), -1);
+    const int32_t index = 1;
+    EXPECT_EQ(bag_->Item(&index), nullptr);
+}
+
+TEST_F(BagOperations, NewBagIsEmpty) {
+    EXPECT_EQ(bag_->Count(), 0);
+    EXPECT_EQ(Find(""), -1);
+    EXPECT_EQ(Find("x"), -1);
+    EXPECT_EQ(Contains("x"), 0);
+    EXPECT_EQ(Item(0), "");
+}
+
+TEST_F(BagOperations, ItemAtTheEdgesOfTheRange) {
+    AddNumbered(0, 3);
+    for (const int32_t index : {-1, 3, 4, -2147483647 - 1, 2147483647}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(bag_->Item(&index), nullptr);
+    }
+    EXPECT_EQ(Item(2), "key 2");
+}
+
+TEST_F(BagOperations, ClearKeepsTheCapacityAndStartsOver) {
+    AddNumbered(0, 60);
+    ASSERT_EQ(Inspect().TableSize(), 97);
+    bag_->Clear();
+    EXPECT_EQ(Inspect().TableSize(), 97);
+    EXPECT_EQ(Inspect().EntrySlots(), 98u);
+    EXPECT_EQ(bag_->Count(), 0);
+    EXPECT_VALID_LAYOUT(bag_.get());
+    for (int i = 0; i < 60; ++i) ASSERT_EQ(Find("key " + std::to_string(i)), -1);
+    EXPECT_EQ(Add("key 59"), 0);
+    AddNumbered(0, 0);
+    bag_->Clear();
+    bag_->Clear();
+    EXPECT_VALID_LAYOUT(bag_.get());
+    AddNumbered(0, 200);
+    EXPECT_VALID_LAYOUT(bag_.get());
+}
+
+TEST_F(BagOperations, ContainsAnswersMinusOneNeverOne) {
+    Add("x");
+    EXPECT_EQ(Contains("x"), -1);
+}
+
+TEST_F(BagOperations, ArgumentsPassedByReferenceAreUnchanged) {
+    auto text = MakeString("same");
+    const BSTR before = text.get();
+    bag_->Add(text.address());
+    bag_->Find(text.address());
+    bag_->Contains(text.address());
+    EXPECT_EQ(text.get(), before);
+    EXPECT_EQ(text.bytes(), "same");
+    int32_t index = 0;
+    TakeBytes(bag_->Item(&index));
+    EXPECT_EQ(index, 0);
+}
+
+TEST_F(BagOperations, StoredStringsAreCopies) {
+    auto text = MakeString("copy");
+    bag_->Add(text.address());
+    reinterpret_cast<char*>(text.get())[0] = 'X';
+    EXPECT_EQ(Item(0), "copy");
+    EXPECT_EQ(Find("copy"), 0);
+}
+
+}  // namespace

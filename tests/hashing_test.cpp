@@ -1,0 +1,73 @@
+// HashText values, the ladder and the choice of capacity.
+#include "core/HashText.h"
+#include "core/Primes.h"
+#include "tests/support/TestSupport.h"
+
+#include <vector>
+
+namespace {
+
+TEST(HashText, KnownValues) {
+    struct Case {
+        std::string text;
+        int32_t hash;
+    };
+    const Case cases[] = {
+        {""s, 1},
+        {"abc"s, 536874051},
+        {"\0"s, 1610612741},
+        {"\xFF"s, 1610612996},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(HashText(c.text), c.hash);
+    }
+}
+
+TEST(HashText, EveryByteCountsAndTheResultIsNeverNegative) {
+    EXPECT_NE(HashText("abc"s), HashText("abc\0"s));
+    EXPECT_NE(HashText("a"s), HashText("A"s));
+    EXPECT_EQ(HashText("aaz"), HashText("ce4"));
+    for (int i = 0; i < 1000; ++i) EXPECT_GE(HashText(std::string(static_cast<std::size_t>(i), '\xFF')), 0);
+}
+
+const std::vector<int32_t> kLadder = {
+    53,       97,       193,      389,       769,       1543,      3079,      6151,     12289,
+    24593,    49157,    98317,    196613,    393241,    786433,    1572869,   3145739,  6291469,
+    12582917, 25165843, 50331653, 100663319, 201326611, 402653189, 805306457, 1610612741,
+};
+
+TEST(Ladder, FilledByTheFirstBagAndLeftAloneByLaterOnes) {
+    ResetPrimes();
+    EXPECT_EQ(PrimesReady, 0);
+    auto first = MakeBag();
+    EXPECT_EQ(PrimesReady, -1);
+    EXPECT_EQ(std::vector<int32_t>(Primes, Primes + kPrimeCount), kLadder);
+    Primes[0] = 53;  // a second bag must not rewrite a filled ladder
+    auto second = MakeBag();
+    EXPECT_EQ(std::vector<int32_t>(Primes, Primes + kPrimeCount), kLadder);
+}
+
+TEST(Ladder, CapacityIsTheFirstRungStrictlyAbove) {
+    FillPrimes();
+    struct Case {
+        int32_t requested;
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        {0, 53},
+        {52, 53},
+        {53, 97},
+        {54, 97},
+        {97, 193},
+        {1610612740, 1610612741},
+        {1610612741, 1610612741},
+        {2147483647, 2147483647},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested);
+        EXPECT_EQ(ChooseCapacity(c.requested), c.chosen);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// Identities, reference counts, the class factory and creation by name.
+#include "abi/ModuleIds.h"
+#include "core/iBagEntry.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr GUID kDispatchId = {0x00020400, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr GUID kConnectionPointContainerId = {0xB196B284, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+constexpr GUID kConnectionPointId = {0xB196B286, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+
+void* const kUntouched = reinterpret_cast<void*>(0x5A5A5A5A);
+
+class ObjectModel : public LeakCheckedTest {};
+
+TEST_F(ObjectModel, CountsStartAtOneAndReleaseDestroys) {
+    iTermhoard* bag = MakeBag().release();
+    ASSERT_NE(bag, nullptr);
+    const int64_t liveWithBag = Live();
+    EXPECT_EQ(bag->AddRef(), 2u);
+    EXPECT_EQ(bag->Release(), 1u);
+    EXPECT_EQ(bag->Release(), 0u);
+    EXPECT_LT(Live(), liveWithBag);
+}
+
+TEST_F(ObjectModel, QueryInterfaceHandsBackTheCreatedPointerForThePrimaryId) {
+    InterfacePtr<iTermhoard> bag = MakeBag();
+    void* out = nullptr;
+    ASSERT_EQ(bag->QueryInterface(IID_iTermhoard, &out), S_OK);
+    EXPECT_EQ(out, bag.get());
+    EXPECT_REF(bag.get(), 2);
+    static_cast<iTermhoard*>(out)->Release();
+    EXPECT_REF(bag.get(), 1);
+}
+
+TEST_F(ObjectModel, OneUnknownPointerThroughEveryInterface) {
+    InterfacePtr<iTermhoard> bag = MakeBag();
+    InterfacePtr<IClassFactory> factory;
+    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+    InterfacePtr<IUnknown> viaPrimary, viaFactory, viaUnknown;
+    ASSERT_EQ(bag->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(viaPrimary.put())), S_OK);
+    ASSERT_EQ(factory->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(viaFactory.put())), S_OK);
+    ASSERT_EQ(viaPrimary->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(viaUnknown.put())), S_OK);
+
+    EXPECT_EQ(viaPrimary.get(), viaFactory.get());
+    EXPECT_EQ(viaPrimary.get(), viaUnknown.get());
+    EXPECT_NE(static_cast<void*>(viaPrimary.get()), static_cast<void*>(bag.get()));
+    EXPECT_NE(static_cast<void*>(factory.get()), static_cast<void*>(bag.get()));
+    EXPECT_NE(static_cast<void*>(factory.get()), static_cast<void*>(viaPrimary.get()));
+    // Five references: the creator's, the factory's and three unknowns.
+    EXPECT_REF(bag.get(), 5);
+    EXPECT_REF(factory.get(), 5);
+
+    InterfacePtr<iTermhoard> back;
+    ASSERT_EQ(viaUnknown->QueryInterface(IID_iTermhoard, reinterpret_cast<void**>(back.put())), S_OK);
+    EXPECT_EQ(back.get(), bag.get());
+}
+
+struct Refusal {
+    const char* name;
+    const GUID* id;
+};
+
+TEST_F(ObjectModel, QueryInterfaceRefusesEveryOtherIdWithNullOut) {
+    const Refusal refusals[] = {
+        {"IDispatch", &kDispatchId},
+        {"IConnectionPointContainer", &kConnectionPointContainerId},
+        {"IConnectionPoint", &kConnectionPointId},
+        {"IID_iBagEntry", &IID_iBagEntry},
+        {"CLSID_cTermhoard", &CLSID_cTermhoard},
+        {"CLSID_cBagEntry", &CLSID_cBagEntry},
+    };
+    InterfacePtr<iTermhoard> bag = MakeBag();
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        void* out = kUntouched;
+        EXPECT_EQ(bag->QueryInterface(*refusal.id, &out), E_NOINTERFACE);
+        EXPECT_EQ(out, nullptr);
+        EXPECT_REF(bag.get(), 1);
+    }
+}
+
+TEST_F(ObjectModel, EntryAnswersItsOwnIdsOnly) {
+    InterfacePtr<iBagEntry> entry;
+    com::CreateByName(entry.put(), "cBagEntry", IID_iBagEntry);
+    ASSERT_TRUE(entry);
+    void* out = kUntouched;
+    EXPECT_EQ(entry->QueryInterface(IID_iTermhoard, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(entry->QueryInterface(IID_iBagEntry, &out), S_OK);
+    EXPECT_EQ(out, entry.get());
+    static_cast<iBagEntry*>(out)->Release();
+    EXPECT_REF(entry.get(), 1);
+}
+
+TEST_F(ObjectModel, CreateInstanceMakesAnIndependentEmptyBag) {
+    InterfacePtr<iTermhoard> bag = MakeBag();
+    auto word = MakeString("word");
+    bag->Add(word.address());
+    InterfacePtr<IClassFactory> factory;
+    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+
+    InterfacePtr<iTermhoard> second;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_iTermhoard, reinterpret_cast<void**>(second.put())), S_OK);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second.get(), bag.get());
+    EXPECT_REF(second.get(), 1);
+    EXPECT_EQ(second->Count(), 0);
+    auto other = MakeString("other");
+    EXPECT_EQ(second->Add(other.address()), 0);
+    EXPECT_EQ(bag->Find(other.address()), -1);
+    EXPECT_EQ(second->Find(word.address()), -1);
+    EXPECT_EQ(bag->Count(), 1);
+}
+
+TEST_F(ObjectModel, CreateInstanceRefusals) {
+    InterfacePtr<iTermhoard> bag = MakeBag();
+    InterfacePtr<IClassFactory> factory;
+    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+
+    void* out = kUntouched;
+    EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(bag.get()), IID_iTermhoard, &out),
+              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(out, kUntouched);
+
+    EXPECT_EQ(factory->CreateInstance(nullptr, kDispatchId, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_REF(bag.get(), 2);
+}
+
+TEST_F(ObjectModel, CreateInstanceOnAnEntryMakesAFreshEntry) {
+    InterfacePtr<iBagEntry> entry;
+    com::CreateByName(entry.put(), "cBagEntry", IID_iBagEntry);
+    entry->put_Hash(7);
+    InterfacePtr<IClassFactory> factory;
+    ASSERT_EQ(entry->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+    InterfacePtr<IUnknown> unknown;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(unknown.put())), S_OK);
+    InterfacePtr<iBagEntry> made;
+    ASSERT_EQ(unknown->QueryInterface(IID_iBagEntry, reinterpret_cast<void**>(made.put())), S_OK);
+    EXPECT_EQ(made->get_Hash(), 0);
+    EXPECT_REF(made.get(), 2);
+}
+
+TEST_F(ObjectModel, LockServerAddsAndEndsAReference) {
+    InterfacePtr<iTermhoard> bag = MakeBag();
+    InterfacePtr<IClassFactory> factory;
+    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+    EXPECT_EQ(factory->LockServer(1), S_OK);
+    EXPECT_REF(bag.get(), 3);
+    EXPECT_EQ(factory->LockServer(0), S_OK);
+    EXPECT_REF(bag.get(), 2);
+}
+
+TEST_F(ObjectModel, CreateByNameFoldsAsciiCaseOnly) {
+    struct Case {
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {
+        {"cBagEntry", true},   {"CBAGENTRY", true},  {"cbagentry", true}, {"cBagEntr", false},
+        {"cBagEntryy", false}, {"cBag Entry", false}, {"", false},         {"c\xC2\xA0" "BagEntry", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InterfacePtr<iBagEntry> entry;
+        com::CreateByName(entry.put(), c.name, IID_iBagEntry);
+        EXPECT_EQ(static_cast<bool>(entry), c.found);
+    }
+    InterfacePtr<iTermhoard> bag;
+    com::CreateByName(bag.put(), "CTERMHOARD", IID_iTermhoard);
+    EXPECT_TRUE(bag);
+}
+
+TEST_F(ObjectModel, CreateByNameLeavesNullForAnInterfaceTheClassLacks) {
+    InterfacePtr<iTermhoard> bag;
+    com::CreateByName(bag.put(), "cTermhoard", IID_iBagEntry);
+    EXPECT_FALSE(bag);
+    com::CreateByName(bag.put(), "cTermhoard", CLSID_cTermhoard);
+    EXPECT_FALSE(bag);
+}
+
+TEST_F(ObjectModel, CreateByNameReleasesTheOldReferenceFirst) {
+    InterfacePtr<iTermhoard> bag = MakeBag();
+    iTermhoard* first = bag.get();
+    first->AddRef();  // keep the first bag alive to watch its count
+    com::CreateByName(bag.variable(), "cTermhoard", IID_iTermhoard);
+    EXPECT_REF(first, 1);
+    EXPECT_NE(bag.get(), first);
+
+    // Even when nothing new is made, the old reference has gone.
+    com::CreateByName(bag.variable(), "nothing", IID_iTermhoard);
+    EXPECT_FALSE(bag);
+    first->Release();
+}
+
+TEST_F(ObjectModel, CreateByNameDestroysTheOldBagBeforeMakingTheNew) {
+    InterfacePtr<iTermhoard> bag = MakeBag();
+    const int64_t oneBag = Live();
+    // With the old bag gone first, the fresh one's allocations can reuse the
+    // memory: failing allocations from the very first one shows the release
+    // ran even though nothing new could be made.
+    com::InjectFault(com::FaultMode::FailFrom, 1);
+    com::CreateByName(bag.variable(), "cTermhoard", IID_iTermhoard);
+    com::ClearFault();
+    EXPECT_FALSE(bag);
+    EXPECT_LT(Live(), oneBag);
+}
+
+TEST_F(ObjectModel, FailedCreationLeavesTheVariableNullAndNothingAllocated) {
+    // Object, buckets, entry slots and 54 fresh entries: fail each in turn.
+    for (uint64_t nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        InterfacePtr<iTermhoard> bag;
+        com::InjectFault(com::FaultMode::FailOne, nth);
+        com::CreateByName(bag.put(), "cTermhoard", IID_iTermhoard);
+        const bool fired = com::FaultFired();
+        com::ClearFault();
+        if (!fired) {
+            ASSERT_TRUE(bag);
+            EXPECT_EQ(bag->Count(), 0);
+            break;
+        }
+        EXPECT_FALSE(bag);
+        ASSERT_LT(nth, 100u);
+    }
+}
+
+TEST_F(ObjectModel, CreateInstanceReportsOutOfMemory) {
+    InterfacePtr<iTermhoard> bag = MakeBag();
+    InterfacePtr<IClassFactory> factory;
+    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+    for (const uint64_t nth : {1u, 2u, 5u}) {
+        SCOPED_TRACE(nth);
+        void* out = kUntouched;
+        com::InjectFault(com::FaultMode::FailOne, nth);
+        EXPECT_EQ(factory->CreateInstance(nullptr, IID_iTermhoard, &out), E_OUTOFMEMORY);
+        com::ClearFault();
+        EXPECT_EQ(out, nullptr);
+    }
+}
+
+TEST_F(ObjectModel, DestroyingAFullBagLeavesNothingAllocated) {
+    const int64_t before = Live();
+    {
+        InterfacePtr<iTermhoard> bag = MakeBag();
+        for (int i = 0; i < 500; ++i) {
+            auto text = MakeString("string " + std::to_string(i));
+            bag->Add(text.address());
+        }
+        EXPECT_GT(Live(), before + 1000);
+    }
+    EXPECT_EQ(Live(), before);
+}
+
+}  // namespace

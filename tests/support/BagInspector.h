@@ -1,0 +1,43 @@
+// Reads a bag's layout so tests can check the invariants that its design
+// comment states, and take a snapshot to compare before and after a call.
+#pragma once
+
+#include "core/cTermhoard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class BagInspector {
+public:
+    explicit BagInspector(iTermhoard* bag) : bag_(static_cast<cTermhoard*>(bag)) {}
+
+    int32_t TableSize() const { return bag_->TableSize; }
+    int32_t ItemCount() const { return bag_->ItemCount; }
+    uint32_t EntrySlots() const { return bag_->Entries.length(); }
+    uint32_t BucketSlots() const { return bag_->Buckets.length(); }
+    int32_t Bucket(int32_t b) const { return bag_->Buckets[b]; }
+    cBagEntry* Entry(int32_t i) const { return bag_->Entries[i]; }
+
+    // Every invariant of the layout, with the first broken one named.
+    testing::AssertionResult HasValidLayout() const;
+
+    struct Snapshot {
+        int32_t tableSize;
+        std::vector<std::string> strings;  // by index
+        std::vector<int32_t> buckets;
+        std::vector<int32_t> nextIndices;  // of stored entries
+        bool operator==(const Snapshot& other) const {
+            return tableSize == other.tableSize && strings == other.strings && buckets == other.buckets &&
+                   nextIndices == other.nextIndices;
+        }
+    };
+    Snapshot Take() const;
+
+private:
+    cTermhoard* bag_;
+};
+
+// The same as a gtest predicate, naming the failing check.
+#define EXPECT_VALID_LAYOUT(bag) EXPECT_TRUE(BagInspector(bag).HasValidLayout())

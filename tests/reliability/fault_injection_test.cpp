@@ -1,0 +1,189 @@
+// Every operation, every allocation it makes failed in turn: a call that
+// cannot finish leaves the bag as it was and nothing allocated, a call that
+// needs no memory to do its work does it anyway, and the next call without
+// a fault works.
+#include "tests/support/BagInspector.h"
+#include "tests/support/TestSupport.h"
+
+#include <iostream>
+#include <optional>
+
+namespace {
+
+// What one operation works on, rebuilt before every attempt.
+struct Scene {
+    InterfacePtr<iTermhoard> bag;   // the bag the call reads or changes
+    InterfacePtr<iTermhoard> made;  // what a creating call stores
+    com::UniqueString text;         // the argument, made before any fault
+};
+
+struct Operation {
+    const char* name;
+    void (*prepare)(Scene&);
+    bool (*call)(Scene&);  // whether the call did its work
+    // Calls that need no memory to do their work (emptying, destroying)
+    // must do it even when every allocation fails.
+    bool completesWithoutMemory;
+};
+
+void FillNumbered(iTermhoard* bag, int count) {
+    for (int i = 0; i < count; ++i) ASSERT_EQ(bag->Add(MakeString("k" + std::to_string(i)).address()), i);
+}
+
+void BagOf(Scene& scene, int count, std::string_view argument) {
+    scene.bag = MakeBag();
+    ASSERT_TRUE(scene.bag);
+    FillNumbered(scene.bag.get(), count);
+    if (!argument.empty()) scene.text = MakeString(argument);
+}
+
+const Operation kOperations[] = {
+    {"CreateByName", [](Scene&) {},
+     [](Scene& s) {
+         com::CreateByName(s.made.put(), "cTermhoard", IID_iTermhoard);
+         return bool(s.made);
+     },
+     false},
+    {"CreateInstance", [](Scene& s) { BagOf(s, 20, {}); },
+     [](Scene& s) {
+         InterfacePtr<IClassFactory> factory;
+         EXPECT_EQ(s.bag->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+         const HRESULT result =
+             factory->CreateInstance(nullptr, IID_iTermhoard, reinterpret_cast<void**>(s.made.put()));
+         EXPECT_EQ(result == S_OK, bool(s.made));
+         if (!s.made) {
+             EXPECT_EQ(result, E_OUTOFMEMORY);
+         }
+         return result == S_OK;
+     },
+     false},
+    {"QueryInterface", [](Scene& s) { BagOf(s, 20, {}); },
+     [](Scene& s) {
+         void* out = nullptr;
+         if (s.bag->QueryInterface(IID_iTermhoard, &out) != S_OK) return false;
+         EXPECT_EQ(out, s.bag.get());
+         static_cast<iTermhoard*>(out)->Release();
+         return true;
+     },
+     false},
+    {"Add of a new string", [](Scene& s) { BagOf(s, 30, "new\0\xFFone"s); },
+     [](Scene& s) { return s.bag->Add(s.text.address()) == 30; }, false},
+    {"Add of a present string to a full bag", [](Scene& s) { BagOf(s, 53, "k17"); },
+     [](Scene& s) { return s.bag->Add(s.text.address()) == 17; }, false},
+    {"Add that grows the table", [](Scene& s) { BagOf(s, 97, "grows"); },
+     [](Scene& s) { return s.bag->Add(s.text.address()) == 97; }, false},
+    {"Item", [](Scene& s) { BagOf(s, 20, {}); },
+     [](Scene& s) {
+         const int32_t index = 13;
+         return TakeBytes(s.bag->Item(&index)) == "k13";
+     },
+     false},
+    {"Clear", [](Scene& s) { BagOf(s, 60, {}); },
+     [](Scene& s) {
+         s.bag->Clear();
+         return s.bag->Count() == 0 && s.bag->Find(MakeString("").address()) == -1;
+     },
+     true},
+    {"destruction", [](Scene& s) { BagOf(s, 120, {}); },
+     [](Scene& s) {
+         s.bag.reset();
+         return true;
+     },
+     true},
+};
+
+// The observable state after a call: the bag's layout and what is allocated.
+struct Outcome {
+    std::optional<BagInspector::Snapshot> bag;
+    bool madeSomething;
+    int64_t live;
+
+    static Outcome Of(const Scene& scene) {
+        Outcome outcome{std::nullopt, bool(scene.made), com::CurrentAllocations().live};
+        if (scene.bag) outcome.bag = BagInspector(scene.bag.get()).Take();
+        return outcome;
+    }
+};
+
+void ExpectSame(const Outcome& actual, const Outcome& expected) {
+    EXPECT_EQ(actual.bag.has_value(), expected.bag.has_value());
+    if (actual.bag && expected.bag) {
+        EXPECT_TRUE(*actual.bag == *expected.bag) << "the bag differs";
+    }
+    EXPECT_EQ(actual.madeSomething, expected.madeSomething);
+    EXPECT_EQ(actual.live, expected.live) << "allocations differ";
+}
+
+void ExpectSoundObjects(const Scene& scene) {
+    if (scene.bag) {
+        EXPECT_VALID_LAYOUT(scene.bag.get());
+    }
+    if (scene.made) {
+        EXPECT_VALID_LAYOUT(scene.made.get());
+        EXPECT_EQ(scene.made->Count(), 0);
+        EXPECT_EQ(BagInspector(scene.made.get()).TableSize(), 53);
+    }
+}
+
+const char* NameOf(com::FaultMode mode) { return mode == com::FaultMode::FailOne ? "fail one" : "fail from"; }
+
+class FaultInjection : public LeakCheckedTest {
+protected:
+    // What the call does without any fault, from the same starting point.
+    static Outcome Reference(const Operation& operation) {
+        Scene scene;
+        operation.prepare(scene);
+        EXPECT_TRUE(operation.call(scene)) << "fails without a fault";
+        ExpectSoundObjects(scene);
+        return Outcome::Of(scene);
+    }
+
+    // Fails the 1st, 2nd, ... allocation of the call until it runs without
+    // a fault; returns how many attempts that took.
+    static uint64_t FailEachAllocation(const Operation& operation, com::FaultMode mode) {
+        const Outcome success = Reference(operation);
+        for (uint64_t nth = 1;; ++nth) {
+            SCOPED_TRACE(nth);
+            Scene scene;
+            operation.prepare(scene);
+            const Outcome before = Outcome::Of(scene);
+
+            com::InjectFault(mode, nth);
+            const bool worked = operation.call(scene);
+            const bool fired = com::FaultFired();
+            com::ClearFault();
+
+            if (!fired || operation.completesWithoutMemory) {
+                EXPECT_TRUE(worked);
+                ExpectSame(Outcome::Of(scene), success);
+                ExpectSoundObjects(scene);
+                if (!fired) return nth;
+            } else {
+                EXPECT_FALSE(worked) << "a fault fired, yet the call claims success";
+                ExpectSame(Outcome::Of(scene), before);
+                ExpectSoundObjects(scene);
+                EXPECT_TRUE(operation.call(scene)) << "the next call without a fault fails";
+                ExpectSame(Outcome::Of(scene), success);
+            }
+            if (testing::Test::HasFatalFailure() || nth > 1000) {
+                ADD_FAILURE() << "gave up";
+                return nth;
+            }
+        }
+    }
+};
+
+TEST_F(FaultInjection, EveryAllocationOfEveryOperation) {
+    uint64_t points = 0;
+    for (const Operation& operation : kOperations) {
+        for (const com::FaultMode mode : {com::FaultMode::FailOne, com::FaultMode::FailFrom}) {
+            SCOPED_TRACE(std::string(operation.name) + ", " + NameOf(mode));
+            const uint64_t attempts = FailEachAllocation(operation, mode);
+            std::cout << operation.name << ", " << NameOf(mode) << ": " << attempts - 1 << " allocations failed\n";
+            points += attempts;
+        }
+    }
+    std::cout << points << " injection points tried\n";
+}
+
+}  // namespace

@@ -7,17 +7,8 @@
 
 namespace {
 
-class BagOperations : public LeakCheckedTest {
+class BagOperations : public BagTest {
 protected:
-    void SetUp() override {
-        LeakCheckedTest::SetUp();
-        bag_ = MakeBag();
-        ASSERT_TRUE(bag_);
-    }
-    void TearDown() override {
-        bag_.reset();
-        LeakCheckedTest::TearDown();
-    }
 
     int32_t Add(std::string_view bytes) { return bag_->Add(MakeString(bytes).address()); }
     int32_t Find(std::string_view bytes) { return bag_->Find(MakeString(bytes).address()); }
@@ -30,7 +21,6 @@ protected:
         for (int i = from; i < to; ++i) ASSERT_EQ(Add("key " + std::to_string(i)), i);
     }
 
-    InterfacePtr<iTermhoard> bag_;
 };
 
 TEST_F(BagOperations, WorkedExample) {

@@ -5,22 +5,12 @@
 
 namespace {
 
-class OutOfMemory : public LeakCheckedTest {
+class OutOfMemory : public BagTest {
 protected:
-    void SetUp() override {
-        LeakCheckedTest::SetUp();
-        bag_ = MakeBag();
-        ASSERT_TRUE(bag_);
-    }
-    void TearDown() override {
-        bag_.reset();
-        LeakCheckedTest::TearDown();
-    }
     void Fill(int count) {
         for (int i = 0; i < count; ++i) ASSERT_EQ(bag_->Add(MakeString("k" + std::to_string(i)).address()), i);
     }
 
-    InterfacePtr<iTermhoard> bag_;
 };
 
 // Fails the 1st, 2nd, ... allocation of an Add in turn until it succeeds.

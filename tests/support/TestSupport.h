@@ -58,3 +58,19 @@ protected:
 private:
     int64_t liveAtStart_ = 0;
 };
+
+// A leak-checked test with one fresh bag in bag_, released before the check.
+class BagTest : public LeakCheckedTest {
+protected:
+    void SetUp() override {
+        LeakCheckedTest::SetUp();
+        bag_ = MakeBag();
+        ASSERT_TRUE(bag_);
+    }
+    void TearDown() override {
+        bag_.reset();
+        LeakCheckedTest::TearDown();
+    }
+
+    InterfacePtr<iTermhoard> bag_;
+};

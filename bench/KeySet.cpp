@@ -1,0 +1,57 @@
+#include "KeySet.h"
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <string_view>
+#include <unordered_set>
+
+namespace {
+
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string RandomString(std::mt19937& random, std::size_t length) {
+    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+    std::string text(length, '\0');
+    for (char& c : text) c = kAlphabet[pick(random)];
+    return text;
+}
+
+}  // namespace
+
+KeySet RandomKeys(std::size_t count, std::size_t length, unsigned seed) {
+    std::mt19937 random(seed);
+    std::unordered_set<std::string> seen;
+    seen.reserve(2 * count);
+    KeySet keys{"len" + std::to_string(length), {}, {}};
+    keys.present.reserve(count);
+    keys.absent.reserve(count);
+    while (keys.absent.size() < count) {
+        std::string text = RandomString(random, length);
+        if (!seen.insert(text).second) continue;
+        auto& list = keys.present.size() < count ? keys.present : keys.absent;
+        list.push_back(std::move(text));
+    }
+    return keys;
+}
+
+KeySet WordKeys(const std::vector<std::string>& words, std::size_t count, unsigned seed) {
+    std::vector<std::string> shuffled = words;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
+    shuffled.resize(std::min(count, shuffled.size()));
+    KeySet keys{"words", shuffled, {}};
+    keys.absent.reserve(shuffled.size());
+    for (const std::string& word : shuffled) keys.absent.push_back(word + "~");
+    return keys;
+}
+
+std::vector<std::string> ReadWordList(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> words;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.find('~') == std::string::npos && seen.insert(line).second) words.push_back(line);
+    }
+    return words;
+}

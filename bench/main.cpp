@@ -1,0 +1,126 @@
+// Termhoard side by side with the containers a programmer would otherwise
+// use, on the same keys in one process. Prints the tables, the heap use and
+// the goals; writes a CSV for the plot.
+//
+//   termhoard_bench [--csv FILE] [--words FILE] [--max-n N]
+#include "KeySet.h"
+#include "OrderedSetPeer.h"
+#include "ResultTable.h"
+#include "TermhoardPeer.h"
+#include "UnorderedMapPeer.h"
+#include "Workload.h"
+#ifdef _WIN32
+#include "DictionaryPeer.h"
+#endif
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+#ifdef _WIN32
+const char* const kDefaultWords = "Z:\\usr\\share\\dict\\american-english";
+#else
+const char* const kDefaultWords = "/usr/share/dict/american-english";
+#endif
+
+// Beyond this the dictionary's fixed bucket table makes every call walk
+// thousands of keys: one workload would take many minutes.
+constexpr std::size_t kDictionaryLimit = 100000;
+
+struct Options {
+    std::string csv;
+    std::string words = kDefaultWords;
+    std::size_t maxN = 1000000;
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--csv") == 0) options.csv = argv[i + 1];
+        if (std::strcmp(argv[i], "--words") == 0) options.words = argv[i + 1];
+        if (std::strcmp(argv[i], "--max-n") == 0) options.maxN = std::strtoul(argv[i + 1], nullptr, 10);
+    }
+    return options;
+}
+
+int RoundsFor(std::size_t n) {
+    if (n <= 1000) return 100;
+    if (n <= 100000) return 7;
+    return 3;
+}
+
+struct Contender {
+    std::unique_ptr<Peer> peer;
+    std::size_t limit;  // the largest N it is run with
+};
+
+void RunWorkload(const KeySet& keys, std::vector<Contender>& contenders, ResultTable& table) {
+    const std::size_t n = keys.present.size();
+    std::cerr << keys.name << " N=" << n << ":";
+    for (Contender& contender : contenders) {
+        Peer& peer = *contender.peer;
+        if (n > contender.limit) {
+            table.Skip(keys.name, n, peer.Name(), "too slow to finish (a fixed number of buckets)");
+            continue;
+        }
+        std::cerr << " " << peer.Name() << std::flush;
+        peer.Load(keys);
+        const MemoryUse memory = MeasureMemory(peer, keys);
+        const int rounds = n > kDictionaryLimit / 10 && contender.limit == kDictionaryLimit ? 2 : RoundsFor(n);
+        const Timings timings = MeasureTimes(peer, keys, rounds);
+        table.Record(keys.name, n, peer.Name(), timings, memory);
+        peer.Load(KeySet{});
+    }
+    std::cerr << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+
+    std::vector<Contender> contenders;
+    auto termhoard = std::make_unique<TermhoardPeer>();
+    if (!termhoard->Ready()) {
+        std::cerr << "Termhoard.dll or its export NewTermhoard not found\n";
+        return 1;
+    }
+    contenders.push_back({std::move(termhoard), SIZE_MAX});
+    contenders.push_back({std::make_unique<UnorderedMapPeer>(), SIZE_MAX});
+    contenders.push_back({std::make_unique<OrderedSetPeer>(), SIZE_MAX});
+#ifdef _WIN32
+    auto dictionary = std::make_unique<DictionaryPeer>();
+    if (dictionary->Ready()) {
+        contenders.push_back({std::move(dictionary), kDictionaryLimit});
+    } else {
+        std::cerr << "Scripting.Dictionary cannot be created; it is left out\n";
+    }
+#endif
+
+    std::vector<std::string> names;
+    for (const Contender& contender : contenders) names.push_back(contender.peer->Name());
+    ResultTable table(names);
+
+    const std::vector<std::string> words = ReadWordList(options.words);
+    if (words.empty()) std::cerr << "no words in " << options.words << "; that key set is left out\n";
+    unsigned seed = 1;
+    for (const std::size_t n : {std::size_t{1000}, std::size_t{100000}, std::size_t{1000000}}) {
+        if (n > options.maxN) continue;
+        for (const std::size_t length : {std::size_t{8}, std::size_t{16}, std::size_t{64}})
+            RunWorkload(RandomKeys(n, length, seed++), contenders, table);
+        if (!words.empty() && n <= words.size()) RunWorkload(WordKeys(words, n, seed++), contenders, table);
+    }
+
+    table.PrintTables(std::cout);
+    table.PrintMemory(std::cout);
+    const bool allMet = table.PrintGoals(std::cout);
+    if (!options.csv.empty()) {
+        std::ofstream csv(options.csv);
+        table.WriteCsv(csv);
+    }
+    return allMet ? 0 : 2;
+}

@@ -1,0 +1,362 @@
+#include "BagClientChecks.h"
+
+#include "ByteStrings.h"
+#include "Check.h"
+#include "HeapUsage.h"
+
+#include <ocidl.h>
+#include <string.h>
+
+/* The entry interface of the library's own entry class: never handed out. */
+static const GUID kEntryInterfaceId = {0x54E902E6, 0xE327, 0x4E5E, {0x9F, 0x32, 0x74, 0x71, 0xEF, 0xB4, 0x74, 0x12}};
+
+/* Heap use may differ by this much between two moments that should hold the
+   same blocks (allocator bookkeeping); a leaked bag is far larger. */
+enum { kHeapNoise = 256 };
+
+static void* const kUntouched = (void*)(INT_PTR)0x5A5A5A5A;
+
+static int HeapNear(size_t actual, size_t expected) {
+    return actual + kHeapNoise >= expected && actual <= expected + kHeapNoise;
+}
+
+static ULONG CountOf(iTermhoard* bag) {
+    bag->lpVtbl->AddRef(bag);
+    return bag->lpVtbl->Release(bag);
+}
+
+static void CheckFreshBag(NewTermhoardFunction newTermhoard) {
+    iTermhoard* bag = NULL;
+    BSTR absent = NewBytes("absent", 6);
+    BSTR empty = NULL;
+    int32_t index;
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+    CHECK(bag->lpVtbl->Count(bag) == 0);
+    CHECK(bag->lpVtbl->Find(bag, &absent) == -1);
+    CHECK(bag->lpVtbl->Find(bag, &empty) == -1);
+    CHECK(bag->lpVtbl->Contains(bag, &absent) == 0);
+    for (index = -1; index <= 1; ++index) CHECK(bag->lpVtbl->Item(bag, &index) == NULL);
+    CHECK(bag->lpVtbl->AddRef(bag) == 2);
+    CHECK(bag->lpVtbl->Release(bag) == 1);
+    CHECK(bag->lpVtbl->Release(bag) == 0);
+    SysFreeString(absent);
+}
+
+static void CheckEverySlot(NewTermhoardFunction newTermhoard) {
+    iTermhoard* bag = NULL;
+    BSTR abc = NewBytes("abc", 3), abd = NewBytes("abd", 3);
+    BSTR kept = abc;
+    int32_t zero = 0, one = 1, two = 2;
+    BSTR first, again;
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+    CHECK(bag->lpVtbl->Add(bag, &abc) == 0);
+    CHECK(abc == kept && HasBytes(abc, "abc", 3)); /* read through, never written */
+    CHECK(bag->lpVtbl->Add(bag, &abd) == 1);
+    CHECK(bag->lpVtbl->Add(bag, &abc) == 0);
+    CHECK(bag->lpVtbl->Count(bag) == 2);
+    CHECK(bag->lpVtbl->Contains(bag, &abd) == -1);
+    CHECK(bag->lpVtbl->Find(bag, &abd) == 1);
+
+    /* The bag holds copies: the caller's handles can go. */
+    SysFreeString(abc);
+    first = bag->lpVtbl->Item(bag, &zero);
+    again = bag->lpVtbl->Item(bag, &zero);
+    CHECK(HasBytes(first, "abc", 3) && HasBytes(again, "abc", 3));
+    CHECK(first != again); /* each result is the caller's own copy */
+    SysFreeString(first);
+    SysFreeString(again);
+    CHECK(bag->lpVtbl->Item(bag, &two) == NULL);
+
+    bag->lpVtbl->Clear(bag);
+    CHECK(bag->lpVtbl->Count(bag) == 0);
+    CHECK(bag->lpVtbl->Find(bag, &abd) == -1);
+    CHECK(bag->lpVtbl->Contains(bag, &abd) == 0);
+    CHECK(bag->lpVtbl->Item(bag, &zero) == NULL);
+    CHECK(bag->lpVtbl->Add(bag, &abd) == 0);
+    CHECK(bag->lpVtbl->Item(bag, &one) == NULL);
+
+    /* Growth past the first table size keeps every index. */
+    bag->lpVtbl->Clear(bag);
+    CHECK(AddNumberedWords(bag, 500));
+    CHECK(HoldsNumberedWords(bag, 500));
+    CHECK(bag->lpVtbl->Release(bag) == 0);
+    SysFreeString(abd);
+}
+
+static void CheckByteExactRoundTrips(NewTermhoardFunction newTermhoard) {
+    static const struct {
+        const char* name;
+        const char* bytes;
+        unsigned length;
+    } cases[] = {
+        {"one zero byte", "\0", 1},
+        {"two zero bytes", "\0\0", 2},
+        {"zero byte inside", "a\0b", 3},
+        {"zero byte at the end", "ab\0", 3},
+        {"bytes above 127", "\x80\xff\xfe\xc3\xa9", 5},
+        {"a prefix of the previous row", "\x80\xff", 2},
+        {"case differs only", "ABC", 3},
+        {"lower case", "abc", 3},
+    };
+    enum { kCases = sizeof cases / sizeof cases[0] };
+    iTermhoard* bag = NULL;
+    int32_t i;
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+    for (i = 0; i < kCases; ++i) {
+        BSTR text = NewBytes(cases[i].bytes, cases[i].length);
+        CheckContext(cases[i].name);
+        CHECK(bag->lpVtbl->Add(bag, &text) == i);
+        SysFreeString(text);
+    }
+    for (i = 0; i < kCases; ++i) {
+        BSTR text = NewBytes(cases[i].bytes, cases[i].length);
+        BSTR item = bag->lpVtbl->Item(bag, &i);
+        CheckContext(cases[i].name);
+        CHECK(HasBytes(item, cases[i].bytes, cases[i].length));
+        CHECK(bag->lpVtbl->Find(bag, &text) == i);
+        SysFreeString(item);
+        SysFreeString(text);
+    }
+    CheckContext(NULL);
+    CHECK(bag->lpVtbl->Release(bag) == 0);
+}
+
+static void CheckEveryByteValue(NewTermhoardFunction newTermhoard) {
+    char all[256];
+    iTermhoard* bag = NULL;
+    BSTR text, item;
+    int32_t zero = 0;
+    int value;
+    for (value = 0; value < 256; ++value) all[value] = (char)value;
+    text = NewBytes(all, sizeof all);
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+    CHECK(bag->lpVtbl->Add(bag, &text) == 0);
+    item = bag->lpVtbl->Item(bag, &zero);
+    CHECK(HasBytes(item, all, sizeof all));
+    SysFreeString(item);
+    SysFreeString(text);
+    CHECK(bag->lpVtbl->Release(bag) == 0);
+}
+
+static void CheckEmptyAndAbsentAreOne(NewTermhoardFunction newTermhoard) {
+    iTermhoard* bag = NULL;
+    BSTR absent = NULL;
+    BSTR empty = SysAllocStringByteLen("", 0);
+    int32_t index;
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+    index = bag->lpVtbl->Add(bag, &absent);
+    CHECK(index == 0);
+    CHECK(bag->lpVtbl->Add(bag, &empty) == index);
+    CHECK(bag->lpVtbl->Find(bag, &empty) == index);
+    CHECK(bag->lpVtbl->Count(bag) == 1);
+    CHECK(bag->lpVtbl->Item(bag, &index) == NULL); /* empty comes back as no allocation */
+    CHECK(bag->lpVtbl->Release(bag) == 0);
+    SysFreeString(empty);
+}
+
+static void CheckUtf16HandlesAreRawBytes(NewTermhoardFunction newTermhoard) {
+    static const OLECHAR word[] = {'h', 0xE9, 'l', 0x4E2D, 0};
+    iTermhoard* bag = NULL;
+    BSTR wide = SysAllocString(word);
+    BSTR sameBytes = NewBytes(wide, 8);
+    BSTR narrowH = NewBytes("h", 1), wideH = NewBytes("h\0", 2);
+    BSTR item;
+    int32_t index;
+    CHECK(SysStringByteLen(wide) == 8); /* 4 characters are 8 bytes */
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+    index = bag->lpVtbl->Add(bag, &wide);
+    item = bag->lpVtbl->Item(bag, &index);
+    CHECK(HasBytes(item, word, 8));
+    CHECK(bag->lpVtbl->Find(bag, &sameBytes) == index);
+    SysFreeString(item);
+
+    /* "h" from UTF-16 is the two bytes 'h', 0, not the one byte 'h'. */
+    SysFreeString(wide);
+    wide = SysAllocString(L"h");
+    CHECK(bag->lpVtbl->Add(bag, &wide) == 1);
+    CHECK(bag->lpVtbl->Find(bag, &wideH) == 1);
+    CHECK(bag->lpVtbl->Find(bag, &narrowH) == -1);
+    CHECK(bag->lpVtbl->Release(bag) == 0);
+    SysFreeString(wide);
+    SysFreeString(sameBytes);
+    SysFreeString(narrowH);
+    SysFreeString(wideH);
+}
+
+static void CheckRefusedIds(iTermhoard* bag) {
+    static const GUID* const refused[] = {&IID_IDispatch, &IID_IConnectionPointContainer, &IID_IConnectionPoint,
+                                          &CLSID_cTermhoard, &kEntryInterfaceId};
+    size_t i;
+    for (i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
+        void* out = kUntouched;
+        CHECK(bag->lpVtbl->QueryInterface(bag, refused[i], &out) == E_NOINTERFACE);
+        CHECK(out == NULL);
+    }
+}
+
+static void CheckIdentities(NewTermhoardFunction newTermhoard) {
+    iTermhoard* bag = NULL;
+    void* same = NULL;
+    IUnknown* unknown = NULL;
+    IUnknown* unknownAgain = NULL;
+    IClassFactory* factory = NULL;
+    void* fromUnknown = NULL;
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+
+    CHECK(bag->lpVtbl->QueryInterface(bag, &IID_iTermhoard, &same) == S_OK);
+    CHECK(same == bag);
+    CHECK(CountOf(bag) == 2);
+
+    CHECK(bag->lpVtbl->QueryInterface(bag, &IID_IUnknown, (void**)&unknown) == S_OK);
+    CHECK(bag->lpVtbl->QueryInterface(bag, &IID_IClassFactory, (void**)&factory) == S_OK);
+    REQUIRE(unknown != NULL && factory != NULL);
+    CHECK(factory->lpVtbl->QueryInterface(factory, &IID_IUnknown, (void**)&unknownAgain) == S_OK);
+    CHECK(unknownAgain == unknown);
+    CHECK((void*)unknown != (void*)bag && (void*)factory != (void*)bag && (void*)factory != (void*)unknown);
+    CHECK(unknown->lpVtbl->QueryInterface(unknown, &IID_iTermhoard, &fromUnknown) == S_OK);
+    CHECK(fromUnknown == bag);
+    CHECK(CountOf(bag) == 6); /* one count, shared by all three interfaces */
+
+    CheckRefusedIds(bag);
+    CHECK(CountOf(bag) == 6);
+
+    CHECK(unknown->lpVtbl->AddRef(unknown) == 7);
+    CHECK(factory->lpVtbl->Release(factory) == 6);
+    CHECK(unknown->lpVtbl->Release(unknown) == 5);
+    CHECK(unknownAgain->lpVtbl->Release(unknownAgain) == 4);
+    CHECK(unknown->lpVtbl->Release(unknown) == 3);
+    CHECK(bag->lpVtbl->Release(bag) == 2); /* for fromUnknown */
+    CHECK(bag->lpVtbl->Release(bag) == 1); /* for same */
+    CHECK(bag->lpVtbl->Release(bag) == 0);
+}
+
+static void CheckClassFactory(NewTermhoardFunction newTermhoard) {
+    iTermhoard* bag = NULL;
+    iTermhoard* second = NULL;
+    IClassFactory* factory = NULL;
+    IUnknown* viaUnknown = NULL;
+    void* out = kUntouched;
+    BSTR word = NewBytes("word", 4), other = NewBytes("other", 5);
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+    REQUIRE(bag->lpVtbl->QueryInterface(bag, &IID_IClassFactory, (void**)&factory) == S_OK);
+
+    CHECK(factory->lpVtbl->CreateInstance(factory, (IUnknown*)factory, &IID_iTermhoard, &out) ==
+          CLASS_E_NOAGGREGATION);
+    CHECK(out == kUntouched);
+    CHECK(factory->lpVtbl->CreateInstance(factory, NULL, &IID_IDispatch, &out) == E_NOINTERFACE);
+    CHECK(out == NULL);
+
+    CHECK(factory->lpVtbl->LockServer(factory, TRUE) == S_OK);
+    CHECK(CountOf(bag) == 3);
+    CHECK(factory->lpVtbl->LockServer(factory, FALSE) == S_OK);
+    CHECK(CountOf(bag) == 2);
+
+    CHECK(bag->lpVtbl->Add(bag, &word) == 0);
+    CHECK(factory->lpVtbl->CreateInstance(factory, NULL, &IID_iTermhoard, (void**)&second) == S_OK);
+    REQUIRE(second != NULL);
+    CHECK(second != bag);
+    CHECK(CountOf(second) == 1);
+    CHECK(second->lpVtbl->Count(second) == 0); /* a new bag, not a copy */
+    CHECK(second->lpVtbl->Add(second, &other) == 0);
+    CHECK(bag->lpVtbl->Find(bag, &other) == -1);
+    CHECK(second->lpVtbl->Find(second, &word) == -1);
+    CHECK(second->lpVtbl->Count(second) == 1);
+    CHECK(bag->lpVtbl->Count(bag) == 1);
+
+    CHECK(factory->lpVtbl->CreateInstance(factory, NULL, &IID_IUnknown, (void**)&viaUnknown) == S_OK);
+    REQUIRE(viaUnknown != NULL);
+    CHECK(viaUnknown->lpVtbl->Release(viaUnknown) == 0);
+
+    CHECK(second->lpVtbl->Release(second) == 0);
+    CHECK(factory->lpVtbl->Release(factory) == 1);
+    CHECK(bag->lpVtbl->Release(bag) == 0);
+    SysFreeString(word);
+    SysFreeString(other);
+}
+
+static void CheckTwoBagsAreIndependent(NewTermhoardFunction newTermhoard) {
+    iTermhoard* one = NULL;
+    iTermhoard* two = NULL;
+    BSTR x = NewBytes("x", 1), y = NewBytes("y", 1);
+    newTermhoard(&one);
+    newTermhoard(&two);
+    REQUIRE(one != NULL && two != NULL);
+    CHECK(one != two);
+    CHECK(one->lpVtbl->Add(one, &x) == 0);
+    CHECK(two->lpVtbl->Find(two, &x) == -1);
+    CHECK(two->lpVtbl->Count(two) == 0);
+    CHECK(two->lpVtbl->Add(two, &y) == 0);
+    CHECK(two->lpVtbl->Add(two, &x) == 1);
+    CHECK(one->lpVtbl->Find(one, &x) == 0);
+    CHECK(one->lpVtbl->Contains(one, &y) == 0);
+    CHECK(one->lpVtbl->Release(one) == 0);
+    CHECK(two->lpVtbl->Find(two, &x) == 1);
+    CHECK(two->lpVtbl->Release(two) == 0);
+    SysFreeString(x);
+    SysFreeString(y);
+}
+
+static void CheckExportReleasesWhatTheVariableHeld(NewTermhoardFunction newTermhoard) {
+    iTermhoard* variable = NULL;
+    iTermhoard* kept;
+    size_t start, oneEmptyBag;
+
+    /* With a second reference taken, the export ends exactly one. */
+    newTermhoard(&variable);
+    REQUIRE(variable != NULL);
+    kept = variable;
+    kept->lpVtbl->AddRef(kept);
+    newTermhoard(&variable);
+    REQUIRE(variable != NULL);
+    CHECK(variable != kept);
+    CHECK(variable->lpVtbl->Count(variable) == 0);
+    CHECK(kept->lpVtbl->Release(kept) == 0);
+    CHECK(variable->lpVtbl->Release(variable) == 0);
+    variable = NULL;
+
+    /* With none, the first bag and all it holds are gone. */
+    start = HeapBytesInUse();
+    newTermhoard(&variable);
+    REQUIRE(variable != NULL);
+    oneEmptyBag = HeapBytesInUse() - start;
+    CHECK(AddNumberedWords(variable, 1000));
+    CHECK(HeapBytesInUse() > start + oneEmptyBag + 1000 * 4);
+    newTermhoard(&variable);
+    REQUIRE(variable != NULL);
+    CHECK(variable->lpVtbl->Count(variable) == 0);
+    CHECK(HeapNear(HeapBytesInUse(), start + oneEmptyBag));
+    CHECK(variable->lpVtbl->Release(variable) == 0);
+    CHECK(HeapNear(HeapBytesInUse(), start));
+}
+
+static void CheckReleaseFreesEverything(NewTermhoardFunction newTermhoard) {
+    iTermhoard* bag = NULL;
+    size_t start = HeapBytesInUse();
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+    CHECK(AddNumberedWords(bag, 300));
+    CHECK(bag->lpVtbl->Release(bag) == 0);
+    CHECK(HeapNear(HeapBytesInUse(), start));
+}
+
+void RunBagClientChecks(NewTermhoardFunction newTermhoard) {
+    CheckFreshBag(newTermhoard);
+    CheckEverySlot(newTermhoard);
+    CheckByteExactRoundTrips(newTermhoard);
+    CheckEveryByteValue(newTermhoard);
+    CheckEmptyAndAbsentAreOne(newTermhoard);
+    CheckUtf16HandlesAreRawBytes(newTermhoard);
+    CheckIdentities(newTermhoard);
+    CheckClassFactory(newTermhoard);
+    CheckTwoBagsAreIndependent(newTermhoard);
+    CheckExportReleasesWhatTheVariableHeld(newTermhoard);
+    CheckReleaseFreesEverything(newTermhoard);
+}

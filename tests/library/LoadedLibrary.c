@@ -1,0 +1,22 @@
+#include "LoadedLibrary.h"
+
+#include "LibraryFile.h"
+
+LoadedLibrary LoadTermhoard(void) {
+    LoadedLibrary library = {NULL, NULL};
+    library.module = LoadLibraryA(TERMHOARD_DLL_NAME);
+    if (library.module == NULL) return library;
+    /* Through void (*)(void), the one cast from FARPROC that says "any
+       function" without a warning. */
+    library.newTermhoard =
+        (NewTermhoardFunction)(void (*)(void))GetProcAddress(library.module, "NewTermhoard");
+    return library;
+}
+
+void UnloadTermhoard(LoadedLibrary* library) {
+    if (library->module != NULL) FreeLibrary(library->module);
+    library->module = NULL;
+    library->newTermhoard = NULL;
+}
+
+int TermhoardIsLoaded(void) { return GetModuleHandleA(TERMHOARD_DLL_NAME) != NULL; }

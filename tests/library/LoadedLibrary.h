@@ -1,0 +1,18 @@
+/* Termhoard.dll loaded at run time, as a client that does not link it. */
+#ifndef TERMHOARD_TESTS_LOADED_LIBRARY_H
+#define TERMHOARD_TESTS_LOADED_LIBRARY_H
+
+#include "termhoard.h"
+
+typedef struct LoadedLibrary {
+    HMODULE module;
+    NewTermhoardFunction newTermhoard;
+} LoadedLibrary;
+
+/* Loads the library and looks up its export; both members NULL on failure. */
+LoadedLibrary LoadTermhoard(void);
+void UnloadTermhoard(LoadedLibrary* library);
+/* Whether the library is in the process at all. */
+int TermhoardIsLoaded(void);
+
+#endif

@@ -1,0 +1,90 @@
+/* A client that loads the library with LoadLibrary, finds the export with
+   GetProcAddress, and loads and unloads it again as it pleases. */
+#include "BagClientChecks.h"
+#include "ByteStrings.h"
+#include "Check.h"
+#include "HeapUsage.h"
+#include "LoadedLibrary.h"
+
+static void CheckOnlyTheExportIsThere(HMODULE module) {
+    static const char* const absent[] = {"_NewTermhoard@4", "NewTermhoard@4", "DllGetClassObject",
+                                         "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"};
+    size_t i;
+    CHECK(GetProcAddress(module, MAKEINTRESOURCEA(1)) == GetProcAddress(module, "NewTermhoard"));
+    CHECK(GetProcAddress(module, MAKEINTRESOURCEA(2)) == NULL);
+    for (i = 0; i < sizeof absent / sizeof absent[0]; ++i) {
+        CheckContext(absent[i]);
+        CHECK(GetProcAddress(module, absent[i]) == NULL);
+    }
+    CheckContext(NULL);
+}
+
+/* A bag that grows past its first table size needs the ladder of sizes. */
+static void CheckGrowingBag(NewTermhoardFunction newTermhoard) {
+    iTermhoard* bag = NULL;
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+    CHECK(AddNumberedWords(bag, 300));
+    CHECK(HoldsNumberedWords(bag, 300));
+    CHECK(bag->lpVtbl->Release(bag) == 0);
+}
+
+static void CheckLoadAndUnloadWithoutACall(void) {
+    LoadedLibrary library;
+    size_t before;
+    library = LoadTermhoard(); /* the loader's own first-time costs */
+    UnloadTermhoard(&library);
+    before = HeapBytesInUse();
+    library = LoadTermhoard();
+    CHECK(library.newTermhoard != NULL);
+    CHECK(TermhoardIsLoaded());
+    UnloadTermhoard(&library);
+    CHECK(!TermhoardIsLoaded());
+    CHECK(HeapBytesInUse() == before);
+}
+
+static void CheckReloadStartsAfresh(void) {
+    LoadedLibrary library = LoadTermhoard();
+    REQUIRE(library.newTermhoard != NULL);
+    CheckGrowingBag(library.newTermhoard);
+    UnloadTermhoard(&library);
+    CHECK(!TermhoardIsLoaded());
+
+    library = LoadTermhoard();
+    REQUIRE(library.newTermhoard != NULL);
+    CheckGrowingBag(library.newTermhoard);
+    CheckGrowingBag(library.newTermhoard);
+    UnloadTermhoard(&library);
+}
+
+static DWORD WINAPI UseABag(void* parameter) {
+    CheckGrowingBag(((const LoadedLibrary*)parameter)->newTermhoard);
+    return 0;
+}
+
+/* Thread notifications reach the library; a thread on which COM was never
+   initialised may make and use a bag. */
+static void CheckOtherThread(LoadedLibrary* library) {
+    HANDLE thread = CreateThread(NULL, 0, UseABag, library, 0, NULL);
+    REQUIRE(thread != NULL);
+    CHECK(WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0);
+    CloseHandle(thread);
+}
+
+int main(void) {
+    LoadedLibrary library;
+    CHECK(!TermhoardIsLoaded());
+    CheckLoadAndUnloadWithoutACall();
+    CheckReloadStartsAfresh();
+
+    library = LoadTermhoard();
+    CHECK(library.module != NULL);
+    CHECK(library.newTermhoard != NULL);
+    if (library.newTermhoard != NULL) {
+        CheckOnlyTheExportIsThere(library.module);
+        RunBagClientChecks(library.newTermhoard);
+        CheckOtherThread(&library);
+    }
+    UnloadTermhoard(&library);
+    return CheckResult();
+}

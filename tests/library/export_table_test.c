@@ -1,0 +1,79 @@
+/* Reads Termhoard.dll's export and import tables from the file: one export,
+   NewTermhoard at ordinal 1, and imports from Windows' own DLLs only. */
+#include "Check.h"
+#include "ImageFile.h"
+#include "LibraryFile.h"
+
+#include <stdio.h>
+#include <string.h>
+
+/* DLLs every Windows installation has; anything else (a compiler's runtime
+   DLL, say) would have to ship beside the library. */
+static const char* const kSystemDlls[] = {"kernel32.dll", "msvcrt.dll", "oleaut32.dll", "user32.dll",
+                                          "advapi32.dll", "ntdll.dll"};
+
+static int IsSystemDll(const char* name) {
+    size_t i;
+    for (i = 0; i < sizeof kSystemDlls / sizeof kSystemDlls[0]; ++i) {
+        if (_stricmp(name, kSystemDlls[i]) == 0) return 1;
+    }
+    return 0;
+}
+
+static void CheckExports(const ImageFile* image) {
+    DWORD size = 0;
+    const IMAGE_EXPORT_DIRECTORY* exports =
+        (const IMAGE_EXPORT_DIRECTORY*)ImageDirectory(image, IMAGE_DIRECTORY_ENTRY_EXPORT, &size);
+    DWORD exportsRva = image->headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT].VirtualAddress;
+    const DWORD* names;
+    const WORD* ordinals;
+    const DWORD* functions;
+    REQUIRE(exports != NULL);
+    CHECK(strcmp(ImageString(image, exports->Name), "Termhoard.dll") == 0);
+    CHECK(exports->Base == 1);
+    CHECK(exports->NumberOfFunctions == 1);
+    REQUIRE(exports->NumberOfNames == 1);
+    names = (const DWORD*)ImageAt(image, exports->AddressOfNames);
+    ordinals = (const WORD*)ImageAt(image, exports->AddressOfNameOrdinals);
+    functions = (const DWORD*)ImageAt(image, exports->AddressOfFunctions);
+    REQUIRE(names != NULL && ordinals != NULL && functions != NULL);
+    CHECK(strcmp(ImageString(image, names[0]), "NewTermhoard") == 0);
+    CHECK(ordinals[0] == 0); /* ordinal Base + 0 = 1 */
+    /* Code, not a forwarder string inside the export table. */
+    CHECK(functions[0] != 0 && (functions[0] < exportsRva || functions[0] >= exportsRva + size));
+}
+
+static void CheckImportedDll(const char* name) {
+    printf("imports %s\n", name);
+    CheckContext(name);
+    CHECK(IsSystemDll(name));
+    CheckContext(NULL);
+}
+
+static void CheckImports(const ImageFile* image) {
+    DWORD size = 0;
+    const IMAGE_IMPORT_DESCRIPTOR* import =
+        (const IMAGE_IMPORT_DESCRIPTOR*)ImageDirectory(image, IMAGE_DIRECTORY_ENTRY_IMPORT, &size);
+    const IMAGE_DELAYLOAD_DESCRIPTOR* delayed =
+        (const IMAGE_DELAYLOAD_DESCRIPTOR*)ImageDirectory(image, IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT, &size);
+    int count = 0;
+    REQUIRE(import != NULL);
+    for (; import->Name != 0; ++import, ++count) CheckImportedDll(ImageString(image, import->Name));
+    CHECK(count > 0);
+    for (; delayed != NULL && delayed->DllNameRVA != 0; ++delayed) CheckImportedDll(ImageString(image, delayed->DllNameRVA));
+}
+
+int main(void) {
+    char path[MAX_PATH];
+    ImageFile image;
+    if (!CHECK(LibraryFilePath(path, sizeof path))) return CheckResult();
+    image = ReadImageFile(path);
+    if (CHECK(image.headers != NULL)) {
+        CHECK(image.headers->FileHeader.Machine == IMAGE_FILE_MACHINE_I386);
+        CHECK((image.headers->FileHeader.Characteristics & IMAGE_FILE_DLL) != 0);
+        CheckExports(&image);
+        CheckImports(&image);
+    }
+    FreeImageFile(&image);
+    return CheckResult();
+}

@@ -1,5 +1,6 @@
 #include "LoadedLibrary.h"
 
+#include "Check.h"
 #include "LibraryFile.h"
 
 LoadedLibrary LoadTermhoard(void) {
@@ -20,3 +21,11 @@ void UnloadTermhoard(LoadedLibrary* library) {
 }
 
 int TermhoardIsLoaded(void) { return GetModuleHandleA(TERMHOARD_DLL_NAME) != NULL; }
+
+void WithTermhoardLoaded(void (*use)(NewTermhoardFunction newTermhoard)) {
+    LoadedLibrary library = LoadTermhoard();
+    REQUIRE(library.newTermhoard != NULL);
+    use(library.newTermhoard);
+    UnloadTermhoard(&library);
+    CHECK(!TermhoardIsLoaded());
+}

@@ -14,5 +14,8 @@ LoadedLibrary LoadTermhoard(void);
 void UnloadTermhoard(LoadedLibrary* library);
 /* Whether the library is in the process at all. */
 int TermhoardIsLoaded(void);
+/* Loads the library, hands its export to use, unloads it, and checks that
+   it has left the process. */
+void WithTermhoardLoaded(void (*use)(NewTermhoardFunction newTermhoard));
 
 #endif

@@ -43,18 +43,16 @@ static void CheckLoadAndUnloadWithoutACall(void) {
     CHECK(HeapBytesInUse() == before);
 }
 
-static void CheckReloadStartsAfresh(void) {
-    LoadedLibrary library = LoadTermhoard();
-    REQUIRE(library.newTermhoard != NULL);
-    CheckGrowingBag(library.newTermhoard);
-    UnloadTermhoard(&library);
-    CHECK(!TermhoardIsLoaded());
+static void CheckTwoGrowingBags(NewTermhoardFunction newTermhoard) {
+    CheckGrowingBag(newTermhoard);
+    CheckGrowingBag(newTermhoard);
+}
 
-    library = LoadTermhoard();
-    REQUIRE(library.newTermhoard != NULL);
-    CheckGrowingBag(library.newTermhoard);
-    CheckGrowingBag(library.newTermhoard);
-    UnloadTermhoard(&library);
+/* The process-wide ladder is freed at unload and filled again by the first
+   bag after the next load. */
+static void CheckReloadStartsAfresh(void) {
+    WithTermhoardLoaded(CheckGrowingBag);
+    WithTermhoardLoaded(CheckTwoGrowingBags);
 }
 
 static DWORD WINAPI UseABag(void* parameter) {

@@ -27,20 +27,12 @@ static void FillAndReleaseBags(NewTermhoardFunction newTermhoard) {
     }
 }
 
-static void Cycle(void) {
-    LoadedLibrary library = LoadTermhoard();
-    REQUIRE(library.newTermhoard != NULL);
-    FillAndReleaseBags(library.newTermhoard);
-    UnloadTermhoard(&library);
-    CHECK(!TermhoardIsLoaded());
-}
-
 int main(void) {
     size_t before, after;
     int i;
-    for (i = 0; i < kWarmUpCycles; ++i) Cycle();
+    for (i = 0; i < kWarmUpCycles; ++i) WithTermhoardLoaded(FillAndReleaseBags);
     before = HeapBytesInUse();
-    for (i = 0; i < kCycles; ++i) Cycle();
+    for (i = 0; i < kCycles; ++i) WithTermhoardLoaded(FillAndReleaseBags);
     after = HeapBytesInUse();
     printf("heap bytes in use: %lu before, %lu after %d cycles\n", (unsigned long)before, (unsigned long)after,
            kCycles);

@@ -96,8 +96,11 @@ struct iTermhoard {
 
 #endif
 
-/* The library's one export. Releases the reference *variable holds (if not
-   NULL), then stores a new, empty bag in it, or NULL when none could be made. */
+/* The library's one export, undecorated "NewTermhoard" at ordinal 1, stdcall.
+   Releases the reference *variable holds (if not NULL), then stores a new,
+   empty bag in it, or NULL when none could be made. A client that loads the
+   library at run time defines TERMHOARD_NO_IMPORT and casts the address from
+   GetProcAddress to this type. */
 typedef void(STDAPICALLTYPE* NewTermhoardFunction)(iTermhoard** variable);
 
 #if defined(_WIN32) && !defined(TERMHOARD_NO_IMPORT)

@@ -10,15 +10,7 @@
 /* The entry interface of the library's own entry class: never handed out. */
 static const GUID kEntryInterfaceId = {0x54E902E6, 0xE327, 0x4E5E, {0x9F, 0x32, 0x74, 0x71, 0xEF, 0xB4, 0x74, 0x12}};
 
-/* Heap use may differ by this much between two moments that should hold the
-   same blocks (allocator bookkeeping); a leaked bag is far larger. */
-enum { kHeapNoise = 256 };
-
 static void* const kUntouched = (void*)(INT_PTR)0x5A5A5A5A;
-
-static int HeapNear(size_t actual, size_t expected) {
-    return actual + kHeapNoise >= expected && actual <= expected + kHeapNoise;
-}
 
 static ULONG CountOf(iTermhoard* bag) {
     bag->lpVtbl->AddRef(bag);
@@ -332,9 +324,9 @@ static void CheckExportReleasesWhatTheVariableHeld(NewTermhoardFunction newTermh
     newTermhoard(&variable);
     REQUIRE(variable != NULL);
     CHECK(variable->lpVtbl->Count(variable) == 0);
-    CHECK(HeapNear(HeapBytesInUse(), start + oneEmptyBag));
+    CHECK(HeapUseNear(HeapBytesInUse(), start + oneEmptyBag));
     CHECK(variable->lpVtbl->Release(variable) == 0);
-    CHECK(HeapNear(HeapBytesInUse(), start));
+    CHECK(HeapUseNear(HeapBytesInUse(), start));
 }
 
 static void CheckReleaseFreesEverything(NewTermhoardFunction newTermhoard) {
@@ -344,7 +336,7 @@ static void CheckReleaseFreesEverything(NewTermhoardFunction newTermhoard) {
     REQUIRE(bag != NULL);
     CHECK(AddNumberedWords(bag, 300));
     CHECK(bag->lpVtbl->Release(bag) == 0);
-    CHECK(HeapNear(HeapBytesInUse(), start));
+    CHECK(HeapUseNear(HeapBytesInUse(), start));
 }
 
 void RunBagClientChecks(NewTermhoardFunction newTermhoard) {

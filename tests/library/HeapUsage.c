@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-enum { kMaxHeaps = 256 };
+enum { kMaxHeaps = 256, kHeapNoise = 256 };
 
 static size_t BusyBytes(HANDLE heap) {
     PROCESS_HEAP_ENTRY entry;
@@ -24,4 +24,8 @@ size_t HeapBytesInUse(void) {
     if (count > kMaxHeaps) count = kMaxHeaps;
     for (i = 0; i < count; ++i) total += BusyBytes(heaps[i]);
     return total;
+}
+
+int HeapUseNear(size_t actual, size_t expected) {
+    return actual + kHeapNoise >= expected && actual <= expected + kHeapNoise;
 }

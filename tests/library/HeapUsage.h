@@ -6,5 +6,8 @@
 #include <stddef.h>
 
 size_t HeapBytesInUse(void);
+/* Whether two readings that should see the same blocks agree, give or take
+   the allocators' own bookkeeping; a leaked bag or module is far larger. */
+int HeapUseNear(size_t actual, size_t expected);
 
 #endif

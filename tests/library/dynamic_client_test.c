@@ -40,7 +40,7 @@ static void CheckLoadAndUnloadWithoutACall(void) {
     CHECK(TermhoardIsLoaded());
     UnloadTermhoard(&library);
     CHECK(!TermhoardIsLoaded());
-    CHECK(HeapBytesInUse() == before);
+    CHECK(HeapUseNear(HeapBytesInUse(), before));
 }
 
 static void CheckTwoGrowingBags(NewTermhoardFunction newTermhoard) {

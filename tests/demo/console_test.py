@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""Drives TermhoardDemo.exe under Wine in a real terminal (a tmux pane of its
+own) and reads what the screen shows.
+
+Each scenario starts a private tmux server, prints a marker line, runs the
+demo below it and writes the demo's exit status to a file. Screens are polled
+with a timeout, since Wine may take a while to start.
+"""
+import argparse
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+WORDS = [
+    "the", "relational", "model", "specifies", "that", "tuples", "of", "a", "relation", "have",
+    "no", "specific", "order", "and", "in", "turn", "impose", "on", "attributes", "applications",
+    "access", "data", "by", "specifying", "queries", "which", "use", "operations", "such", "as",
+    "select",
+]
+LINES = WORDS + ["", "Done"]
+MARKER = "./r"  # the typed command's echo
+STARTUP_SECONDS = 120
+SETTLE_SECONDS = 2.0
+
+
+class Failure(Exception):
+    pass
+
+
+def wrapped(lines, width):
+    """The rows the lines take in a terminal of this width."""
+    rows = []
+    for line in lines:
+        chunks = [line[i:i + width] for i in range(0, len(line), width)]
+        rows.extend(chunks or [""])
+    return rows
+
+
+class Pane:
+    """One demo run in a tmux server of its own, started the way a user starts
+    it: a command typed into an interactive shell, whose echo is the top row."""
+
+    COMMAND = "./r"
+
+    def __init__(self, args, width, height, redirect_stdout=False, top_row=False, early_key=None):
+        self.width, self.height = width, height
+        self.folder = tempfile.mkdtemp(prefix="demo-console-")
+        self.status_file = os.path.join(self.folder, "status")
+        self.output_file = os.path.join(self.folder, "stdout")
+        armed_file = os.path.join(self.folder, "armed")
+        self.socket = "termhoard-demo-%d-%s" % (os.getpid(), os.path.basename(self.folder))
+        self.environment = {k: v for k, v in os.environ.items() if k not in ("TMUX", "TMUX_PANE")}
+
+        # Ctrl+C reaches this script too, as it shares the demo's process
+        # group; like the user's shell it lives on to report the status. A
+        # caught signal is reset to its default in the demo.
+        script = ["#!/bin/sh", "trap : INT"]
+        if top_row:
+            # Wine's terminal renderer places some updates as if its buffer
+            # began on the top row, so wrapping is shown from there.
+            script.append("printf '\\033[H\\033[2J'")
+        if early_key:
+            # The line discipline would echo the early key itself.
+            script += ["stty -echo", ": > %s" % shlex.quote(armed_file)]
+        demo = "%s %s" % (shlex.quote(args.runner), shlex.quote(args.exe))
+        if redirect_stdout:
+            demo += " > %s" % shlex.quote(self.output_file)
+        script += [demo, "echo $? > %s" % shlex.quote(self.status_file), "exec sleep 3600"]
+        path = os.path.join(self.folder, os.path.basename(self.COMMAND))
+        with open(path, "w") as f:
+            f.write("\n".join(script) + "\n")
+        os.chmod(path, 0o755)
+
+        self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-c", self.folder,
+                  "env -u ENV PS1= sh -i")
+        self.send(self.COMMAND, "Enter")
+        if early_key:
+            wait_until(self, lambda: os.path.exists(armed_file), "the shell to start the demo")
+            self.send(early_key)
+
+    def tmux(self, *words):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *words], check=True,
+                              capture_output=True, text=True, env=self.environment).stdout
+
+    def screen(self):
+        rows = [row.rstrip() for row in self.tmux("capture-pane", "-p").split("\n")[:self.height]]
+        return rows + [""] * (self.height - len(rows))
+
+    def cursor(self):
+        x, y = self.tmux("display", "-p", "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    def send(self, *keys):
+        self.tmux("send-keys", *keys)
+
+    def status(self):
+        try:
+            with open(self.status_file) as f:
+                text = f.read().strip()
+        except FileNotFoundError:
+            return None
+        return int(text) if text else None
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True,
+                       env=self.environment)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def describe(self):
+        return "screen:\n%s\ncursor: %s, status: %s" % (
+            "\n".join("|%s" % row for row in self.screen()), self.cursor(), self.status())
+
+
+def wait_until(pane, condition, what, seconds=STARTUP_SECONDS):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.1)
+    raise Failure("timed out waiting for %s\n%s" % (what, pane.describe()))
+
+
+def expected_screen(pane, rows):
+    """The screen once rows (the marker and the demo's lines) and the cursor's
+    empty row are written: the last ones when they outgrow the terminal."""
+    rows = rows + [""]
+    visible = rows[-pane.height:]
+    return visible + [""] * (pane.height - len(visible)), (0, len(visible) - 1)
+
+
+def wait_for_listing(pane, rows):
+    screen, cursor = expected_screen(pane, rows)
+    wait_until(pane, lambda: pane.screen() == screen and pane.cursor() == cursor,
+               "the listing with the cursor at %s" % (cursor,))
+    return screen
+
+
+def expect_exit(pane, code=0):
+    wait_until(pane, lambda: pane.status() is not None, "the demo to end")
+    if pane.status() != code:
+        raise Failure("exit status %s, expected %s\n%s" % (pane.status(), code, pane.describe()))
+
+
+def expect_still_waiting(pane, screen):
+    time.sleep(SETTLE_SECONDS)
+    if pane.status() is not None or pane.screen() != screen:
+        raise Failure("the wait ended or the screen changed\n%s" % pane.describe())
+
+
+def expect_screen(pane, screen, when):
+    if pane.screen() != screen:
+        raise Failure("screen %s is not the listing\n%s" % (when, pane.describe()))
+
+
+def full_listing(args):
+    """The 33 lines below the marker, the cursor below them; a key ends the
+    demo with 0 and nothing more is written."""
+    pane = Pane(args, 80, 40)
+    try:
+        screen = wait_for_listing(pane, [MARKER] + LINES)
+        expect_still_waiting(pane, screen)
+        pane.send("x")
+        expect_exit(pane)
+        expect_screen(pane, screen, "after the key")
+    finally:
+        pane.close()
+
+
+def narrow_terminal(args):
+    """Words wider than the terminal go on at column 0 of the next row; a word
+    exactly as wide as the terminal takes one row."""
+    pane = Pane(args, 10, 50, top_row=True)
+    try:
+        wait_for_listing(pane, wrapped(LINES, 10))
+        pane.send("x")
+        expect_exit(pane)
+    finally:
+        pane.close()
+
+
+def short_terminal(args):
+    """A terminal of 20 rows scrolls: the last lines and "Done" stay on screen."""
+    pane = Pane(args, 80, 20)
+    try:
+        wait_for_listing(pane, [MARKER] + LINES)
+        pane.send("x")
+        expect_exit(pane)
+    finally:
+        pane.close()
+
+
+def redirected_output(args):
+    """With standard output in a file the lines still show and the file stays empty."""
+    pane = Pane(args, 80, 40, redirect_stdout=True)
+    try:
+        screen = wait_for_listing(pane, [MARKER] + LINES)
+        pane.send("x")
+        expect_exit(pane)
+        expect_screen(pane, screen, "after the key")
+        size = os.path.getsize(pane.output_file)
+        if size != 0:
+            raise Failure("standard output received %d bytes" % size)
+    finally:
+        pane.close()
+
+
+def key_before_wait(args):
+    """A key typed before the wait begins ends the demo by itself."""
+    pane = Pane(args, 80, 40, early_key="x")
+    try:
+        expect_exit(pane)
+        expect_screen(pane, expected_screen(pane, [MARKER] + LINES)[0], "after the early key")
+    finally:
+        pane.close()
+
+
+def ctrl_c(args):
+    """Ctrl+C during the wait does not kill the demo: it either ends the wait
+    or is swallowed, and a later key ends it; the exit status is 0."""
+    pane = Pane(args, 80, 40)
+    try:
+        screen = wait_for_listing(pane, [MARKER] + LINES)
+        pane.send("C-c")
+        time.sleep(SETTLE_SECONDS)
+        if pane.status() is None:
+            expect_screen(pane, screen, "after Ctrl+C")
+            pane.send("x")
+        expect_exit(pane)
+        expect_screen(pane, screen, "after the demo ended")
+    finally:
+        pane.close()
+
+
+def other_keys(args):
+    """Shift with a letter, Enter, Escape, a function key and an arrow key each end the wait."""
+    for key in ["X", "Enter", "Escape", "F5", "Up"]:
+        pane = Pane(args, 80, 40)
+        try:
+            wait_for_listing(pane, [MARKER] + LINES)
+            pane.send(key)
+            try:
+                expect_exit(pane)
+            except Failure as failure:
+                raise Failure("key %s: %s" % (key, failure))
+        finally:
+            pane.close()
+
+
+SCENARIOS = {f.__name__: f for f in [full_listing, narrow_terminal, short_terminal, redirected_output,
+                                      key_before_wait, ctrl_c, other_keys]}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--runner", required=True, help="the Wine runner script")
+    parser.add_argument("--exe", required=True, help="TermhoardDemo.exe")
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    args = parser.parse_args()
+    try:
+        SCENARIOS[args.scenario](args)
+    except Failure as failure:
+        print("FAILED %s: %s" % (args.scenario, failure))
+        return 1
+    print("passed %s" % args.scenario)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

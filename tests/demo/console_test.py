@@ -22,7 +22,7 @@ WORDS = [
     "select",
 ]
 LINES = WORDS + ["", "Done"]
-MARKER = "./r"  # the typed command's echo
+MARKER = "r"  # the typed command's echo
 STARTUP_SECONDS = 120
 SETTLE_SECONDS = 2.0
 
@@ -44,7 +44,7 @@ class Pane:
     """One demo run in a tmux server of its own, started the way a user starts
     it: a command typed into an interactive shell, whose echo is the top row."""
 
-    COMMAND = "./r"
+    COMMAND = "r"  # a function the shell's start-up file defines
 
     def __init__(self, args, width, height, redirect_stdout=False, top_row=False, early_key=None):
         self.width, self.height = width, height
@@ -55,28 +55,25 @@ class Pane:
         self.socket = "termhoard-demo-%d-%s" % (os.getpid(), os.path.basename(self.folder))
         self.environment = {k: v for k, v in os.environ.items() if k not in ("TMUX", "TMUX_PANE")}
 
-        # Ctrl+C reaches this script too, as it shares the demo's process
-        # group; like the user's shell it lives on to report the status. A
-        # caught signal is reset to its default in the demo.
-        script = ["#!/bin/sh", "trap : INT"]
+        steps = []
         if top_row:
             # Wine's terminal renderer places some updates as if its buffer
             # began on the top row, so wrapping is shown from there.
-            script.append("printf '\\033[H\\033[2J'")
+            steps.append("printf '\\033[H\\033[2J'")
         if early_key:
             # The line discipline would echo the early key itself.
-            script += ["stty -echo", ": > %s" % shlex.quote(armed_file)]
+            steps += ["stty -echo", ": > %s" % shlex.quote(armed_file)]
         demo = "%s %s" % (shlex.quote(args.runner), shlex.quote(args.exe))
         if redirect_stdout:
             demo += " > %s" % shlex.quote(self.output_file)
-        script += [demo, "echo $? > %s" % shlex.quote(self.status_file), "exec sleep 3600"]
-        path = os.path.join(self.folder, os.path.basename(self.COMMAND))
-        with open(path, "w") as f:
-            f.write("\n".join(script) + "\n")
-        os.chmod(path, 0o755)
+        # The status is written, and nothing printed after the demo ends.
+        steps += [demo, "echo $? > %s" % shlex.quote(self.status_file), "exec sleep 3600"]
+        profile = os.path.join(self.folder, "profile")
+        with open(profile, "w") as f:
+            f.write("PS1=''\n%s() {\n%s\n}\n" % (self.COMMAND, "\n".join("    " + step for step in steps)))
 
         self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-c", self.folder,
-                  "env -u ENV PS1= sh -i")
+                  "env ENV=%s sh -i" % shlex.quote(profile))
         self.send(self.COMMAND, "Enter")
         if early_key:
             wait_until(self, lambda: os.path.exists(armed_file), "the shell to start the demo")
@@ -219,16 +216,15 @@ def key_before_wait(args):
 
 
 def ctrl_c(args):
-    """Ctrl+C during the wait does not kill the demo: it either ends the wait
-    or is swallowed, and a later key ends it; the exit status is 0."""
+    """Ctrl+C during the wait must not kill the demo. Wine hands it over as a
+    control event only, never as a key, so here the handler swallows it, the
+    wait goes on, and the next key ends the demo with 0."""
     pane = Pane(args, 80, 40)
     try:
         screen = wait_for_listing(pane, [MARKER] + LINES)
         pane.send("C-c")
-        time.sleep(SETTLE_SECONDS)
-        if pane.status() is None:
-            expect_screen(pane, screen, "after Ctrl+C")
-            pane.send("x")
+        expect_still_waiting(pane, screen)
+        pane.send("x")
         expect_exit(pane)
         expect_screen(pane, screen, "after the demo ended")
     finally:

@@ -3,7 +3,7 @@
 set -eu
 cd "$(dirname "$0")"
 ./cmake/bootstrap.sh
-cmake --preset windows
+cmake --preset windows --log-level=WARNING >/dev/null
 cmake --build --preset windows --target TermhoardDemo
 ./build/windows/wine-prefix.sh
 exec ./build/windows/wine-run.sh ./build/windows/demo/TermhoardDemo.exe

@@ -2,9 +2,10 @@
 """Drives TermhoardDemo.exe under Wine in a real terminal (a tmux pane of its
 own) and reads what the screen shows.
 
-Each scenario starts a private tmux server, prints a marker line, runs the
-demo below it and writes the demo's exit status to a file. Screens are polled
-with a timeout, since Wine may take a while to start.
+Each scenario starts a private tmux server with an interactive shell, types
+the command that runs the demo (its echo is the top row, the demo's lines
+follow) and has the shell write the demo's exit status to a file. Screens are
+polled with a timeout, since Wine may take a while to start.
 """
 import argparse
 import os
@@ -108,8 +109,11 @@ class Pane:
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def describe(self):
-        return "screen:\n%s\ncursor: %s, status: %s" % (
-            "\n".join("|%s" % row for row in self.screen()), self.cursor(), self.status())
+        try:
+            return "screen:\n%s\ncursor: %s, status: %s" % (
+                "\n".join("|%s" % row for row in self.screen()), self.cursor(), self.status())
+        except subprocess.CalledProcessError:
+            return "the terminal is gone, status: %s" % self.status()
 
 
 def wait_until(pane, condition, what, seconds=STARTUP_SECONDS):

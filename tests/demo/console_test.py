@@ -250,14 +250,28 @@ def other_keys(args):
             pane.close()
 
 
+def inside_terminal(args):
+    """Runs the test program --exe in a terminal, for tests that need a real
+    console, and passes on its report."""
+    pane = Pane(args, 80, 40, redirect_stdout=True)
+    try:
+        wait_until(pane, lambda: pane.status() is not None, "the test program to end")
+        with open(pane.output_file, errors="replace") as f:
+            print(f.read())
+        if pane.status() != 0:
+            raise Failure("exit status %s" % pane.status())
+    finally:
+        pane.close()
+
+
 SCENARIOS = {f.__name__: f for f in [full_listing, narrow_terminal, short_terminal, redirected_output,
-                                      key_before_wait, ctrl_c, other_keys]}
+                                      key_before_wait, ctrl_c, other_keys, inside_terminal]}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--runner", required=True, help="the Wine runner script")
-    parser.add_argument("--exe", required=True, help="TermhoardDemo.exe")
+    parser.add_argument("--exe", required=True, help="TermhoardDemo.exe, or the test program to run")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
     try:

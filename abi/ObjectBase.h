@@ -5,6 +5,8 @@
 //   static const GUID& PrimaryId();      the primary interface's id
 //   bool Construct();                    optional; false means "could not be
 //                                        made" and the object is destroyed
+//   static Derived* MakeUnconstructed(); optional; where the memory comes from
+//   static void Dispose(Derived*);       optional; its counterpart
 // and declares `friend com::ObjectBase<Derived, Primary>` so that a private
 // destructor (which releases the fields, in the class's order) can be run.
 #pragma once
@@ -67,7 +69,7 @@ public:
     static HRESULT Make(REFIID riid, void** out) {
         *out = nullptr;
         if (!Answers(riid)) return E_NOINTERFACE;
-        Derived* object = MakeUnconstructed();
+        Derived* object = Derived::MakeUnconstructed();
         if (object == nullptr) return E_OUTOFMEMORY;
         // The count of 1 is the reference handed out through *out.
         *out = object->InterfaceFor(riid);
@@ -96,6 +98,12 @@ protected:
     // Classes without a constructor of their own are made by this one.
     bool Construct() { return true; }
 
+    // Runs the destructor and frees the memory MakeUnconstructed gave.
+    static void Dispose(Derived* object) {
+        object->~Derived();
+        FreeMemory(object);
+    }
+
 private:
     void* InterfaceFor(REFIID riid) {
         if (SameId(riid, Derived::PrimaryId())) return static_cast<Primary*>(this);
@@ -104,10 +112,7 @@ private:
         return nullptr;
     }
 
-    static void Destroy(Derived* object) {
-        object->~Derived();
-        FreeMemory(object);
-    }
+    static void Destroy(Derived* object) { Derived::Dispose(object); }
 
     ULONG count_ = 1;
 };

@@ -2,7 +2,9 @@
 // use, on the same keys in one process. Prints the tables, the heap use and
 // the goals; writes a CSV for the plot.
 //
-//   termhoard_bench [--csv FILE] [--words FILE] [--max-n N]
+//   termhoard_bench [--csv FILE] [--words FILE] [--max-n N] [--only KEYS]
+//
+// --only runs one key set (len8, len16, len64 or words), for quick checks.
 #include "KeySet.h"
 #include "OrderedSetPeer.h"
 #include "ResultTable.h"
@@ -35,6 +37,9 @@ struct Options {
     std::string csv;
     std::string words = kDefaultWords;
     std::size_t maxN = 1000000;
+    std::string only;
+
+    bool Wants(const std::string& keys) const { return only.empty() || only == keys; }
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -43,6 +48,7 @@ Options ParseOptions(int argc, char** argv) {
         if (std::strcmp(argv[i], "--csv") == 0) options.csv = argv[i + 1];
         if (std::strcmp(argv[i], "--words") == 0) options.words = argv[i + 1];
         if (std::strcmp(argv[i], "--max-n") == 0) options.maxN = std::strtoul(argv[i + 1], nullptr, 10);
+        if (std::strcmp(argv[i], "--only") == 0) options.only = argv[i + 1];
     }
     return options;
 }
@@ -110,9 +116,14 @@ int main(int argc, char** argv) {
     unsigned seed = 1;
     for (const std::size_t n : {std::size_t{1000}, std::size_t{100000}, std::size_t{1000000}}) {
         if (n > options.maxN) continue;
-        for (const std::size_t length : {std::size_t{8}, std::size_t{16}, std::size_t{64}})
-            RunWorkload(RandomKeys(n, length, seed++), contenders, table);
-        if (!words.empty() && n <= words.size()) RunWorkload(WordKeys(words, n, seed++), contenders, table);
+        for (const std::size_t length : {std::size_t{8}, std::size_t{16}, std::size_t{64}}) {
+            const unsigned keySeed = seed++;
+            if (options.Wants("len" + std::to_string(length)))
+                RunWorkload(RandomKeys(n, length, keySeed), contenders, table);
+        }
+        const unsigned wordSeed = seed++;
+        if (!words.empty() && n <= words.size() && options.Wants("words"))
+            RunWorkload(WordKeys(words, n, wordSeed), contenders, table);
     }
 
     table.PrintTables(std::cout);

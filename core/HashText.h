@@ -1,12 +1,36 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 // A 31-bit multiplicative hash of the bytes, taken as unsigned; the
-// multiplier is the top rung of the capacity ladder.
+// multiplier is the top rung of the capacity ladder. Byte by byte it is
+// h = h * M + byte from h = 1, so h is a polynomial in M: eight bytes fold in
+// at once as h * M^8 + b0 * M^7 + ... + b7, whose eight products do not wait
+// for each other. Same value, a fraction of the multiply latency.
+namespace hash_text {
+
+constexpr uint32_t kMultiplier = 1610612741u;
+
+constexpr uint32_t Power(int exponent) {
+    uint32_t power = 1;
+    for (int i = 0; i < exponent; ++i) power *= kMultiplier;
+    return power;
+}
+
+inline uint32_t FoldEight(uint32_t hash, const unsigned char* b) {
+    return hash * Power(8) + (b[0] * Power(7) + b[1] * Power(6)) + (b[2] * Power(5) + b[3] * Power(4)) +
+           (b[4] * Power(3) + b[5] * Power(2)) + (b[6] * Power(1) + uint32_t{b[7]});
+}
+
+}  // namespace hash_text
+
 inline int32_t HashText(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t left = text.size();
     uint32_t hash = 1;
-    for (const char byte : text) hash = hash * 1610612741u + static_cast<unsigned char>(byte);
+    for (; left >= 8; left -= 8, bytes += 8) hash = hash_text::FoldEight(hash, bytes);
+    for (; left > 0; --left, ++bytes) hash = hash * hash_text::kMultiplier + *bytes;
     return static_cast<int32_t>(hash & 0x7FFFFFFFu);
 }

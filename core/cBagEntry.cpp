@@ -1,5 +1,7 @@
 #include "core/cBagEntry.h"
 
+#include "core/EntrySlab.h"
+
 BSTR STDMETHODCALLTYPE cBagEntry::get_Text() {
     BSTR copy;
     com::CopyBytes(TextBytes(), copy);  // null when empty or out of memory
@@ -24,3 +26,14 @@ void cBagEntry::Reset() {
 }
 
 cBagEntry::~cBagEntry() { com::FreeString(Text); }
+
+cBagEntry* cBagEntry::MakeUnconstructed() {
+    EntrySlab* slab = EntrySlab::Make(1);
+    return slab == nullptr ? nullptr : slab->Entry(0);
+}
+
+void cBagEntry::Dispose(cBagEntry* entry) {
+    EntrySlab* slab = EntrySlab::Of(entry);
+    entry->~cBagEntry();
+    slab->EntryGone();
+}

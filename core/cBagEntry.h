@@ -29,9 +29,14 @@ public:
     // Back to the fresh state, freeing the text.
     void Reset();
 
+    // Entries live in slabs (EntrySlab); one made on its own gets a slab of one.
+    static cBagEntry* MakeUnconstructed();
+
 private:
     friend com::ObjectBase<cBagEntry, iBagEntry>;
+    friend class EntrySlab;
     ~cBagEntry();
+    static void Dispose(cBagEntry* entry);
 
     int32_t Hash = 0;
     BSTR Text = nullptr;

@@ -19,6 +19,12 @@
 // Text, so lookups compare hashes before bytes and growth relinks the chains
 // from the stored hashes without reading a byte.
 //
+// Fresh entries come in bulk: Resize makes the new slots' entries as one slab
+// (EntrySlab), and Clear renews them a slab at a time; Entries finds a slot's
+// entry through its slab (EntryTable). Each entry is still an object with its
+// own count, destroyed when the bag lets it go. Buckets are found with a
+// reciprocal of TableSize instead of a division (BucketDivisor).
+//
 // The table grows one rung when a new string arrives while ItemCount equals
 // TableSize; indices never change and capacity never shrinks. Everything a
 // change needs (the copy of the bytes, new arrays, fresh entries) is allocated
@@ -28,6 +34,8 @@
 
 #include "abi/Block.h"
 #include "abi/ObjectBase.h"
+#include "core/BucketDivisor.h"
+#include "core/EntryTable.h"
 #include "core/cBagEntry.h"
 #include "termhoard.h"
 
@@ -58,12 +66,12 @@ private:
     bool Resize(int32_t& n);
     int32_t Insert(const BSTR* text);
     int32_t Walk(std::string_view text, int32_t hash) const;
-    uint32_t BucketOf(int32_t hash) const { return static_cast<uint32_t>(hash) % static_cast<uint32_t>(TableSize); }
+    uint32_t BucketOf(int32_t hash) const { return Divisor.Remainder(static_cast<uint32_t>(hash)); }
     void RebuildChains();
-    void ReleaseEntries();
 
-    com::Block<cBagEntry*> Entries;
+    EntryTable Entries;
     com::Block<int32_t> Buckets;
     int32_t ItemCount = 0;
     int32_t TableSize = 0;
+    BucketDivisor Divisor;  // of TableSize, for BucketOf
 };

@@ -1,8 +1,10 @@
 // HashText values, the ladder and the choice of capacity.
+#include "core/BucketDivisor.h"
 #include "core/HashText.h"
 #include "core/Primes.h"
 #include "tests/support/TestSupport.h"
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -29,6 +31,25 @@ TEST(HashText, EveryByteCountsAndTheResultIsNeverNegative) {
     EXPECT_NE(HashText("a"s), HashText("A"s));
     EXPECT_EQ(HashText("aaz"), HashText("ce4"));
     for (int i = 0; i < 1000; ++i) EXPECT_GE(HashText(std::string(static_cast<std::size_t>(i), '\xFF')), 0);
+}
+
+// The definition, one byte at a time, against which the folded loop is held.
+int32_t HashByteByByte(std::string_view text) {
+    uint32_t hash = 1;
+    for (const char byte : text) hash = hash * 1610612741u + static_cast<unsigned char>(byte);
+    return static_cast<int32_t>(hash & 0x7FFFFFFFu);
+}
+
+TEST(HashText, EqualsTheByteByByteDefinitionAtEveryLength) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (std::size_t length = 0; length <= 80; ++length) {
+        std::string text(length, '\0');
+        for (char& c : text) c = static_cast<char>(byte(random));
+        SCOPED_TRACE(length);
+        EXPECT_EQ(HashText(text), HashByteByByte(text));
+        EXPECT_EQ(HashText(std::string(length, '\xFF')), HashByteByByte(std::string(length, '\xFF')));
+    }
 }
 
 const std::vector<int32_t> kLadder = {
@@ -67,6 +88,25 @@ TEST(Ladder, CapacityIsTheFirstRungStrictlyAbove) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested);
         EXPECT_EQ(ChooseCapacity(c.requested), c.chosen);
+    }
+}
+
+TEST(BucketDivisor, RemainderEqualsModuloForEveryRungAndTheExtremes) {
+    std::vector<uint32_t> divisors(kLadder.begin(), kLadder.end());
+    divisors.insert(divisors.end(), {2u, 3u, 7u, 64u, 1000u, 2147483646u, 2147483647u});
+    std::mt19937 random(11);
+    std::uniform_int_distribution<uint32_t> hash(0, 0x7FFFFFFFu);
+    for (const uint32_t divisor : divisors) {
+        SCOPED_TRACE(divisor);
+        const BucketDivisor buckets(divisor);
+        std::vector<uint32_t> dividends = {0u, 1u, divisor - 1, divisor, divisor + 1, 0x7FFFFFFFu, 0x7FFFFFFEu};
+        for (uint32_t multiple = divisor; multiple <= 0x7FFFFFFFu - divisor && dividends.size() < 40; multiple *= 2)
+            dividends.insert(dividends.end(), {multiple - 1, multiple, multiple + 1});
+        for (int i = 0; i < 2000; ++i) dividends.push_back(hash(random));
+        for (const uint32_t dividend : dividends) {
+            if (dividend > 0x7FFFFFFFu) continue;
+            ASSERT_EQ(buckets.Remainder(dividend), dividend % divisor) << dividend;
+        }
     }
 }
 

@@ -230,7 +230,7 @@ TEST_F(ObjectModel, CreateInstanceReportsOutOfMemory) {
     InterfacePtr<iTermhoard> bag = MakeBag();
     InterfacePtr<IClassFactory> factory;
     ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
-    for (const uint64_t nth : {1u, 2u, 5u}) {
+    for (const uint64_t nth : {1u, 2u, 3u}) {
         SCOPED_TRACE(nth);
         void* out = kUntouched;
         com::InjectFault(com::FaultMode::FailOne, nth);
@@ -248,7 +248,7 @@ TEST_F(ObjectModel, DestroyingAFullBagLeavesNothingAllocated) {
             auto text = MakeString("string " + std::to_string(i));
             bag->Add(text.address());
         }
-        EXPECT_GT(Live(), before + 1000);
+        EXPECT_GT(Live(), before + 500);
     }
     EXPECT_EQ(Live(), before);
 }

@@ -5,7 +5,7 @@ set -eu
 need=""
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
-for pkg in cmake ninja-build g++ g++-mingw-w64-i686-posix googletest tmux wine wine32:i386 libbenchmark-dev libtsl-ordered-map-dev wamerican python3-matplotlib; do
+for pkg in cmake ninja-build g++ g++-mingw-w64-i686-posix googletest tmux wine wine32:i386 libbenchmark-dev libtsl-ordered-map-dev wamerican python3-matplotlib clang libclang-rt-14-dev; do
     have_pkg "$pkg" || need="$need $pkg"
 done
 

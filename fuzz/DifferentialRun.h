@@ -1,0 +1,53 @@
+// Runs one operation stream against real bags and their models side by side,
+// and stops the process at the first answer that differs. Under an injected
+// fault a call may fail, but only the way a failure may: an Add answers -1
+// and changes nothing, an Item answers null, a new bag is not made.
+#pragma once
+
+#include "abi/Allocation.h"
+#include "abi/InterfacePtr.h"
+#include "fuzz/BagModel.h"
+#include "fuzz/ByteStream.h"
+#include "termhoard.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DifferentialRun {
+public:
+    explicit DifferentialRun(ByteStream input) : input_(input) {}
+
+    // Plays the whole stream, checks every bag in full, releases them all
+    // and checks that nothing is left allocated.
+    void Play();
+
+private:
+    struct Pair {
+        InterfacePtr<iTermhoard> bag;
+        BagModel model;
+    };
+
+    void Step();
+    void ChooseFault();
+    void Add(Pair& pair, const std::string& key);
+    void AddNumbered(Pair& pair);
+    void Find(Pair& pair, const std::string& key);
+    void Item(Pair& pair);
+    void MakeBag();
+    void CheckInFull(Pair& pair);
+    std::string NextKey();
+
+    // The fault chosen by the step before hits only the call under test:
+    // armed right before it, disarmed right after. EndFault says whether it
+    // fired.
+    void StartFault();
+    bool EndFault();
+
+    ByteStream input_;
+    std::vector<Pair> pairs_;
+    std::size_t current_ = 0;
+    bool faultChosen_ = false;
+    com::FaultMode faultMode_ = com::FaultMode::None;
+    uint64_t faultAt_ = 0;
+};

@@ -123,10 +123,12 @@ bool ResultTable::PrintGoals(std::ostream& out) const {
                         name + ": " + Format("%.1f", own) + " ns <= 1.5 x " + kOrderedSet + " " +
                             Format("%.1f", Ns(ordered->timings, operation)));
         }
+        // A new bag in place of a full one means releasing that one too.
         const double clear = Ns(termhoard->timings, Operation::ClearRefill);
-        verdict(clear <= Ns(termhoard->timings, Operation::AddNew),
-                where + " Clear+refill " + Format("%.1f", clear) + " ns <= new bag " +
-                    Format("%.1f", Ns(termhoard->timings, Operation::AddNew)));
+        verdict(clear <= Ns(termhoard->timings, Operation::NewBagRefill),
+                where + " Clear+refill " + Format("%.1f", clear) + " ns <= release+new+refill " +
+                    Format("%.1f", Ns(termhoard->timings, Operation::NewBagRefill)) + " (a new bag beside the full one: " +
+                    Format("%.1f", Ns(termhoard->timings, Operation::AddNew)) + ")");
         if (workload.n == 1000000 && interner != nullptr && termhoard->memory.counted) {
             verdict(termhoard->memory.footprintPerString <= interner->memory.footprintPerString,
                     where + " heap footprint " + Format("%.1f", termhoard->memory.footprintPerString) + " <= " +

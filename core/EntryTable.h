@@ -18,17 +18,23 @@
 
 class EntryTable {
 public:
-    // One slab per rung of the ladder, and a few more.
+    // One slab per rung of the ladder, and a few more; a power of two for
+    // the search in operator[].
     static constexpr uint32_t kMaxSlabs = 32;
+    static constexpr uint32_t kUnused = UINT32_MAX;
 
-    EntryTable() = default;
+    EntryTable() {
+        for (uint32_t& first : firstSlots_) first = kUnused;
+    }
     EntryTable(const EntryTable&) = delete;
     EntryTable& operator=(const EntryTable&) = delete;
     ~EntryTable() { ReleaseAll(); }
 
     cBagEntry* operator[](uint32_t slot) const {
-        uint32_t s = slabCount_ - 1;
-        while (firstSlots_[s] > slot) --s;  // most slots lie in the top slabs
+        // The last slab that starts at or below slot, found without a branch
+        // to mispredict; unused directory places start above every slot.
+        uint32_t s = 0;
+        for (uint32_t step = kMaxSlabs / 2; step > 0; step /= 2) s += firstSlots_[s + step] <= slot ? step : 0;
         return slabs_[s]->Entry(slot - firstSlots_[s]);
     }
     uint32_t length() const { return length_; }
@@ -50,7 +56,7 @@ private:
     void RenewSlab(uint32_t s);
 
     EntrySlab* slabs_[kMaxSlabs] = {};
-    uint32_t firstSlots_[kMaxSlabs] = {};
+    uint32_t firstSlots_[kMaxSlabs];
     uint32_t slabCount_ = 0;
     uint32_t length_ = 0;
 };
@@ -92,6 +98,7 @@ inline void EntryTable::ReleaseAll() {
         const uint32_t last = LastSlotOf(s);
         EntrySlab* slab = slabs_[s];
         slabs_[s] = nullptr;
+        firstSlots_[s] = kUnused;
         for (uint32_t slot = first; slot <= last; ++slot) slab->Entry(slot - first)->Release();
     }
     slabCount_ = 0;

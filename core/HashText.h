@@ -8,7 +8,8 @@
 // multiplier is the top rung of the capacity ladder. Byte by byte it is
 // h = h * M + byte from h = 1, so h is a polynomial in M: eight bytes fold in
 // at once as h * M^8 + b0 * M^7 + ... + b7, whose eight products do not wait
-// for each other. Same value, a fraction of the multiply latency.
+// for each other. Same value, a fraction of the multiply latency; four bytes
+// fold the same way, so a short text leaves at most three for the plain loop.
 namespace hash_text {
 
 constexpr uint32_t kMultiplier = 1610612741u;
@@ -24,6 +25,10 @@ inline uint32_t FoldEight(uint32_t hash, const unsigned char* b) {
            (b[4] * Power(3) + b[5] * Power(2)) + (b[6] * Power(1) + uint32_t{b[7]});
 }
 
+inline uint32_t FoldFour(uint32_t hash, const unsigned char* b) {
+    return hash * Power(4) + (b[0] * Power(3) + b[1] * Power(2)) + (b[2] * Power(1) + uint32_t{b[3]});
+}
+
 }  // namespace hash_text
 
 inline int32_t HashText(std::string_view text) {
@@ -31,6 +36,11 @@ inline int32_t HashText(std::string_view text) {
     std::size_t left = text.size();
     uint32_t hash = 1;
     for (; left >= 8; left -= 8, bytes += 8) hash = hash_text::FoldEight(hash, bytes);
+    if (left >= 4) {
+        hash = hash_text::FoldFour(hash, bytes);
+        left -= 4;
+        bytes += 4;
+    }
     for (; left > 0; --left, ++bytes) hash = hash * hash_text::kMultiplier + *bytes;
     return static_cast<int32_t>(hash & 0x7FFFFFFFu);
 }

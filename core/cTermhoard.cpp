@@ -43,7 +43,7 @@ void cTermhoard::RebuildChains() {
 int32_t cTermhoard::Walk(std::string_view text, int32_t hash) const {
     for (int32_t i = Buckets[BucketOf(hash)] - 1; i >= 0;) {
         cBagEntry* entry = Entries[static_cast<uint32_t>(i)];
-        if (entry->get_Hash() == hash && entry->TextBytes() == text) return i;
+        if (entry->get_Hash() == hash && com::SameBytes(entry->TextBytes(), text)) return i;
         i = entry->get_NextIndex();
     }
     return kNone;

@@ -62,13 +62,13 @@ const char* OperationName(Operation operation) {
     return "?";
 }
 
-Timings MeasureTimes(Peer& peer, const KeySet& keys, int rounds) {
-    Timings timings;
-    timings.nsPerString.fill(std::numeric_limits<double>::infinity());
+Timings::Timings() { nsPerString.fill(std::numeric_limits<double>::infinity()); }
+
+void MeasureRound(Peer& peer, const KeySet& keys, Timings& timings) {
     const Expected expected = ExpectedChecksums(keys);
     const auto n = static_cast<int32_t>(keys.present.size());
     Round round(timings, static_cast<double>(n));
-    for (int r = 0; r < rounds; ++r) {
+    {
         peer.Destroy();
         round.Run(Operation::AddNew, expected.indexSum, [&] {
             peer.Create();
@@ -92,7 +92,6 @@ Timings MeasureTimes(Peer& peer, const KeySet& keys, int rounds) {
             return int64_t{0};
         });
     }
-    return timings;
 }
 
 MemoryUse MeasureMemory(Peer& peer, const KeySet& keys) {

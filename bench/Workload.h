@@ -1,5 +1,7 @@
 // Runs the operations of the comparison on one peer with one key set and
-// keeps the fastest of several rounds of each, in ns per string.
+// keeps the fastest of several rounds of each, in ns per string. The caller
+// takes the peers in turns, round by round, so that whatever else the
+// machine does falls on all of them alike.
 #pragma once
 
 #include "HeapCounter.h"
@@ -17,7 +19,8 @@ constexpr std::size_t kOperationCount = static_cast<std::size_t>(Operation::Coun
 const char* OperationName(Operation operation);
 
 struct Timings {
-    std::array<double, kOperationCount> nsPerString{};
+    Timings();  // every operation unmeasured (infinitely slow)
+    std::array<double, kOperationCount> nsPerString;
     bool correct = true;  // every checksum matched
     std::string mismatch;  // the first operation whose checksum did not
 };
@@ -33,5 +36,6 @@ struct MemoryUse {
 // from an empty process-wide count to the end of the last Add.
 MemoryUse MeasureMemory(Peer& peer, const KeySet& keys);
 
-// rounds: how many times each operation runs; the fastest round counts.
-Timings MeasureTimes(Peer& peer, const KeySet& keys, int rounds);
+// Runs every operation once, from a new container to its destruction, and
+// keeps in timings whichever time is the fastest so far.
+void MeasureRound(Peer& peer, const KeySet& keys, Timings& timings);

@@ -55,7 +55,7 @@ Options ParseOptions(int argc, char** argv) {
 
 int RoundsFor(std::size_t n) {
     if (n <= 1000) return 100;
-    if (n <= 100000) return 7;
+    if (n <= 100000) return 9;
     return 3;
 }
 
@@ -66,22 +66,32 @@ struct Contender {
 
 void RunWorkload(const KeySet& keys, std::vector<Contender>& contenders, ResultTable& table) {
     const std::size_t n = keys.present.size();
-    std::cerr << keys.name << " N=" << n << ":";
+    std::cerr << keys.name << " N=" << n << "\n";
+    std::vector<Contender*> running;
     for (Contender& contender : contenders) {
-        Peer& peer = *contender.peer;
         if (n > contender.limit) {
-            table.Skip(keys.name, n, peer.Name(), "too slow to finish (a fixed number of buckets)");
-            continue;
+            table.Skip(keys.name, n, contender.peer->Name(), "too slow to finish (a fixed number of buckets)");
+        } else {
+            running.push_back(&contender);
         }
-        std::cerr << " " << peer.Name() << std::flush;
-        peer.Load(keys);
-        const MemoryUse memory = MeasureMemory(peer, keys);
-        const int rounds = n > kDictionaryLimit / 10 && contender.limit == kDictionaryLimit ? 2 : RoundsFor(n);
-        const Timings timings = MeasureTimes(peer, keys, rounds);
-        table.Record(keys.name, n, peer.Name(), timings, memory);
-        peer.Load(KeySet{});
     }
-    std::cerr << "\n";
+    std::vector<MemoryUse> memory;
+    for (Contender* contender : running) {
+        contender->peer->Load(keys);
+        memory.push_back(MeasureMemory(*contender->peer, keys));
+    }
+    std::vector<Timings> timings(running.size());
+    for (int round = 0; round < RoundsFor(n); ++round) {
+        for (std::size_t p = 0; p < running.size(); ++p) {
+            // The dictionary walks long chains; a few rounds of it say enough.
+            if (running[p]->limit != SIZE_MAX && n > 1000 && round >= 2) continue;
+            MeasureRound(*running[p]->peer, keys, timings[p]);
+        }
+    }
+    for (std::size_t p = 0; p < running.size(); ++p) {
+        table.Record(keys.name, n, running[p]->peer->Name(), timings[p], memory[p]);
+        running[p]->peer->Load(KeySet{});
+    }
 }
 
 }  // namespace

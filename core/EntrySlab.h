@@ -25,7 +25,13 @@ public:
     // The slab whose entry this is.
     static EntrySlab* Of(const cBagEntry* entry);
 
-    cBagEntry* Entry(uint32_t index) const;
+    cBagEntry* Entry(uint32_t index) const { return EntryAt(chunks_, index); }
+    // Where the entry of that index lies, from the slab's first chunk alone.
+    unsigned char* FirstChunk() const { return chunks_; }
+    static cBagEntry* EntryAt(unsigned char* firstChunk, uint32_t index) {
+        unsigned char* chunk = firstChunk + index / kEntriesPerChunk * kChunkBytes;
+        return reinterpret_cast<cBagEntry*>(chunk + kEntryOffset + index % kEntriesPerChunk * sizeof(cBagEntry));
+    }
     // How many entries it was made with.
     uint32_t Size() const { return size_; }
     // One of the slab's entries has been destroyed; the last one frees it.
@@ -71,11 +77,6 @@ inline EntrySlab* EntrySlab::Of(const cBagEntry* entry) {
     EntrySlab* owner;
     std::memcpy(&owner, reinterpret_cast<const void*>(chunk), sizeof owner);
     return owner;
-}
-
-inline cBagEntry* EntrySlab::Entry(uint32_t index) const {
-    unsigned char* chunk = chunks_ + index / kEntriesPerChunk * kChunkBytes;
-    return reinterpret_cast<cBagEntry*>(chunk + kEntryOffset + index % kEntriesPerChunk * sizeof(cBagEntry));
 }
 
 inline void EntrySlab::EntryGone() {

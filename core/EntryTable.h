@@ -18,24 +18,30 @@
 
 class EntryTable {
 public:
-    // One slab per rung of the ladder, and a few more; a power of two for
-    // the search in operator[].
+    // One slab per rung of the ladder, and a few more.
     static constexpr uint32_t kMaxSlabs = 32;
     static constexpr uint32_t kUnused = UINT32_MAX;
 
     EntryTable() {
         for (uint32_t& first : firstSlots_) first = kUnused;
     }
+
+    static uint32_t BitLength(uint32_t value) {
+        return value == 0 ? 0 : 32 - static_cast<uint32_t>(__builtin_clz(value));
+    }
     EntryTable(const EntryTable&) = delete;
     EntryTable& operator=(const EntryTable&) = delete;
     ~EntryTable() { ReleaseAll(); }
 
     cBagEntry* operator[](uint32_t slot) const {
-        // The last slab that starts at or below slot, found without a branch
-        // to mispredict; unused directory places start above every slot.
-        uint32_t s = 0;
-        for (uint32_t step = kMaxSlabs / 2; step > 0; step /= 2) s += firstSlots_[s + step] <= slot ? step : 0;
-        return slabs_[s]->Entry(slot - firstSlots_[s]);
+        // The last slab that starts at or below slot. Growth roughly doubles
+        // the table, so the slabs that start at or below the slot's highest
+        // bit leave at most one more to step over (without a branch); only
+        // tables grown one slot at a time past the ladder take the loop.
+        uint32_t s = slabBelow_[BitLength(slot)];
+        s += firstSlots_[s + 1] <= slot ? 1 : 0;
+        while (firstSlots_[s + 1] <= slot) ++s;
+        return EntrySlab::EntryAt(firstChunks_[s], slot - firstSlots_[s]);
     }
     uint32_t length() const { return length_; }
 
@@ -55,8 +61,14 @@ private:
     uint32_t LastSlotOf(uint32_t s) const { return s + 1 < slabCount_ ? firstSlots_[s + 1] - 1 : length_ - 1; }
     void RenewSlab(uint32_t s);
 
+    void UpdateSlabsBelow();
+
     EntrySlab* slabs_[kMaxSlabs] = {};
-    uint32_t firstSlots_[kMaxSlabs];
+    unsigned char* firstChunks_[kMaxSlabs] = {};  // of each slab, for operator[]
+    // One more than slabs, the last always unused, for the step in operator[].
+    uint32_t firstSlots_[kMaxSlabs + 1];
+    // For each bit length L, the last slab starting at or below 2^(L-1).
+    uint32_t slabBelow_[33] = {};
     uint32_t slabCount_ = 0;
     uint32_t length_ = 0;
 };
@@ -64,9 +76,20 @@ private:
 inline void EntryTable::Grow(EntrySlab* slab, uint32_t first) {
     if (first < length_) (*this)[first]->Release();
     slabs_[slabCount_] = slab;
+    firstChunks_[slabCount_] = slab->FirstChunk();
     firstSlots_[slabCount_] = first;
     ++slabCount_;
     length_ = first + slab->Size();
+    UpdateSlabsBelow();
+}
+
+inline void EntryTable::UpdateSlabsBelow() {
+    uint32_t s = 0;
+    for (uint32_t length = 0; length <= 32; ++length) {
+        const uint64_t lowest = length == 0 ? 0 : uint64_t{1} << (length - 1);
+        while (s + 1 < slabCount_ && firstSlots_[s + 1] <= lowest) ++s;
+        slabBelow_[length] = s;
+    }
 }
 
 inline void EntryTable::Renew(uint32_t last) {
@@ -89,7 +112,10 @@ inline void EntryTable::RenewSlab(uint32_t s) {
             entry->Release();  // the last one frees the old slab
         }
     }
-    if (fresh != nullptr) slabs_[s] = fresh;
+    if (fresh != nullptr) {
+        slabs_[s] = fresh;
+        firstChunks_[s] = fresh->FirstChunk();
+    }
 }
 
 inline void EntryTable::ReleaseAll() {
@@ -98,9 +124,11 @@ inline void EntryTable::ReleaseAll() {
         const uint32_t last = LastSlotOf(s);
         EntrySlab* slab = slabs_[s];
         slabs_[s] = nullptr;
+        firstChunks_[s] = nullptr;
         firstSlots_[s] = kUnused;
         for (uint32_t slot = first; slot <= last; ++slot) slab->Entry(slot - first)->Release();
     }
     slabCount_ = 0;
     length_ = 0;
+    UpdateSlabsBelow();
 }

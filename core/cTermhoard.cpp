@@ -3,6 +3,8 @@
 #include "core/HashText.h"
 #include "core/Primes.h"
 
+#include <cstring>
+
 bool cTermhoard::Create() {
     FillPrimes();
     int32_t n = 0;
@@ -16,7 +18,8 @@ bool cTermhoard::Resize(int32_t& n) {
 
     if (!Entries.CanGrow()) return false;
     com::Block<int32_t> buckets;
-    if (!buckets.allocate(newSize)) return false;
+    com::Block<uint8_t> marks;
+    if (!buckets.allocate(newSize) || !marks.allocate(newSize)) return false;
     // The never-used fresh entry at the old top slot is replaced too.
     EntrySlab* fresh = EntrySlab::Make(newSize + 1 - oldSize);
     if (fresh == nullptr) return false;
@@ -24,6 +27,7 @@ bool cTermhoard::Resize(int32_t& n) {
     // From here on nothing can fail.
     Entries.Grow(fresh, oldSize);
     Buckets.swap(buckets);
+    Marks.swap(marks);
     TableSize = capacity;
     Divisor = BucketDivisor(newSize);
     RebuildChains();
@@ -34,14 +38,18 @@ bool cTermhoard::Resize(int32_t& n) {
 void cTermhoard::RebuildChains() {
     for (int32_t i = 0; i < ItemCount; ++i) {
         cBagEntry* entry = Entries[static_cast<uint32_t>(i)];
-        int32_t& head = Buckets[BucketOf(entry->get_Hash())];
-        entry->put_NextIndex(head - 1);
-        head = i + 1;
+        const int32_t hash = entry->get_Hash();
+        const uint32_t b = BucketOf(hash);
+        entry->put_NextIndex(Buckets[b] - 1);
+        Buckets[b] = i + 1;
+        Marks[b] |= MarkOf(hash);
     }
 }
 
 int32_t cTermhoard::Walk(std::string_view text, int32_t hash) const {
-    for (int32_t i = Buckets[BucketOf(hash)] - 1; i >= 0;) {
+    const uint32_t b = BucketOf(hash);
+    if ((Marks[b] & MarkOf(hash)) == 0) return kNone;
+    for (int32_t i = Buckets[b] - 1; i >= 0;) {
         cBagEntry* entry = Entries[static_cast<uint32_t>(i)];
         if (entry->get_Hash() == hash && com::SameBytes(entry->TextBytes(), text)) return i;
         i = entry->get_NextIndex();
@@ -64,7 +72,9 @@ int32_t cTermhoard::Insert(const BSTR* text) {
     }
 
     const int32_t index = ItemCount;
-    int32_t& head = Buckets[BucketOf(hash)];
+    const uint32_t b = BucketOf(hash);
+    int32_t& head = Buckets[b];
+    Marks[b] |= MarkOf(hash);
     cBagEntry* entry = Entries[static_cast<uint32_t>(index)];
     entry->put_Hash(hash);
     entry->AdoptText(copy.release());  // the entry owns the copy from now on
@@ -79,6 +89,7 @@ int32_t STDMETHODCALLTYPE cTermhoard::Add(const BSTR* text) { return Insert(text
 void STDMETHODCALLTYPE cTermhoard::Clear() {
     Entries.Renew(static_cast<uint32_t>(ItemCount));
     for (int32_t b = TableSize - 1; b >= 0; --b) Buckets[b] = 0;
+    std::memset(Marks.data(), 0, Marks.length());
     ItemCount = 0;
 }
 
@@ -105,5 +116,6 @@ BSTR STDMETHODCALLTYPE cTermhoard::Item(const int32_t* index) {
 
 cTermhoard::~cTermhoard() {
     Buckets.reset();
+    Marks.reset();
     Entries.ReleaseAll();  // lowest slot first
 }

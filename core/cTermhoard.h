@@ -25,6 +25,11 @@
 // own count, destroyed when the bag lets it go. Buckets are found with a
 // reciprocal of TableSize instead of a division (BucketDivisor).
 //
+// Beside each bucket a byte of marks records one of eight bits of the hash of
+// every string on its chain, so most lookups of an absent string end on that
+// byte, a table a quarter the size of Buckets, without reading an entry or a
+// chain head.
+//
 // The table grows one rung when a new string arrives while ItemCount equals
 // TableSize; indices never change and capacity never shrinks. Everything a
 // change needs (the copy of the bytes, new arrays, fresh entries) is allocated
@@ -67,10 +72,13 @@ private:
     int32_t Insert(const BSTR* text);
     int32_t Walk(std::string_view text, int32_t hash) const;
     uint32_t BucketOf(int32_t hash) const { return Divisor.Remainder(static_cast<uint32_t>(hash)); }
+    // One of eight bits, from hash bits that the bucket barely depends on.
+    static uint8_t MarkOf(int32_t hash) { return static_cast<uint8_t>(1u << ((static_cast<uint32_t>(hash) >> 27) & 7u)); }
     void RebuildChains();
 
     EntryTable Entries;
     com::Block<int32_t> Buckets;
+    com::Block<uint8_t> Marks;  // per bucket, the MarkOf bits of its strings
     int32_t ItemCount = 0;
     int32_t TableSize = 0;
     BucketDivisor Divisor;  // of TableSize, for BucketOf

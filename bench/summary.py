@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""A compact table from the CSV that termhoard_bench writes: for every key set
-and N, Termhoard's ns per string and each peer's time as a multiple of it."""
+"""Compact tables from the CSV that termhoard_bench writes: Termhoard's ns per
+string with each peer's time as a multiple of it, and the heap footprint per
+string of every peer."""
 import csv
 import sys
 from collections import defaultdict
@@ -8,7 +9,7 @@ from collections import defaultdict
 OPERATIONS = ["Add new", "Add present", "Find hit", "Find miss", "Item", "Clear+refill", "Release+new+refill",
               "Destroy full"]
 REFERENCE = "Termhoard"
-SHORT = {"unordered_map+vector": "map", "tsl::ordered_set": "tsl", "Scripting.Dictionary": "dict"}
+PEERS = {"unordered_map+vector": "map", "tsl::ordered_set": "tsl", "Scripting.Dictionary": "dict"}
 
 
 def main(path):
@@ -20,23 +21,31 @@ def main(path):
             if workload not in workloads:
                 workloads.append(workload)
             values[workload + (row["measure"],)][row["peer"]] = float(row["value"])
-    print("| keys | N | operation | Termhoard ns | " + " | ".join(f"{s} / Termhoard" for s in SHORT.values()) + " |")
-    print("|---|---:|---|---:|" + "---:|" * len(SHORT))
-    for keys, n in workloads:
-        for operation in OPERATIONS:
-            peers = values.get((keys, n, operation))
-            if not peers or REFERENCE not in peers:
-                continue
-            own = peers[REFERENCE]
-            ratios = [f"{peers[p] / own:.2f}" if p in peers else "-" for p in SHORT]
-            print(f"| {keys} | {n} | {operation} | {own:.0f} | " + " | ".join(ratios) + " |")
+
+    print("Termhoard ns per string (map / tsl / dict time as a multiple of Termhoard's; above 1: Termhoard faster)")
     print()
-    print("| keys | N | heap footprint per string: Termhoard | " + " | ".join(SHORT.values()) + " |")
-    print("|---|---:|---:|" + "---:|" * len(SHORT))
+    print("| keys | N | " + " | ".join(OPERATIONS) + " |")
+    print("|---|---:|" + "---:|" * len(OPERATIONS))
     for keys, n in workloads:
-        peers = values.get((keys, n, "heap footprint"))
-        if peers and REFERENCE in peers:
-            cells = [f"{peers[p]:.1f}" if p in peers else "-" for p in SHORT]
+        cells = []
+        for operation in OPERATIONS:
+            peers = values.get((keys, n, operation), {})
+            own = peers.get(REFERENCE)
+            if own is None:
+                cells.append("-")
+                continue
+            ratios = " / ".join(f"{peers[p] / own:.2f}" if p in peers else "-" for p in PEERS)
+            cells.append(f"{own:.0f} ({ratios})")
+        print(f"| {keys} | {n} | " + " | ".join(cells) + " |")
+    print()
+    print("Peak heap footprint per distinct string, bytes")
+    print()
+    print(f"| keys | N | {REFERENCE} | " + " | ".join(PEERS) + " |")
+    print("|---|---:|---:|" + "---:|" * len(PEERS))
+    for keys, n in workloads:
+        peers = values.get((keys, n, "heap footprint"), {})
+        if REFERENCE in peers:
+            cells = [f"{peers[p]:.1f}" if p in peers else "-" for p in PEERS]
             print(f"| {keys} | {n} | {peers[REFERENCE]:.1f} | " + " | ".join(cells) + " |")
 
 

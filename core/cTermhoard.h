@@ -72,8 +72,12 @@ private:
     int32_t Insert(const BSTR* text);
     int32_t Walk(std::string_view text, int32_t hash) const;
     uint32_t BucketOf(int32_t hash) const { return Divisor.Remainder(static_cast<uint32_t>(hash)); }
-    // One of eight bits, from hash bits that the bucket barely depends on.
-    static uint8_t MarkOf(int32_t hash) { return static_cast<uint8_t>(1u << ((static_cast<uint32_t>(hash) >> 27) & 7u)); }
+    // One of eight bits, picked by the top bits of the hash times an odd
+    // constant: every bit of the hash counts (the hash of a short text leaves
+    // its own high bits nearly constant).
+    static uint8_t MarkOf(int32_t hash) {
+        return static_cast<uint8_t>(1u << ((static_cast<uint32_t>(hash) * 0x9E3779B1u) >> 29));
+    }
     void RebuildChains();
 
     EntryTable Entries;

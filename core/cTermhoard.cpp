@@ -46,7 +46,7 @@ void cTermhoard::RebuildChains() {
     }
 }
 
-int32_t cTermhoard::Walk(std::string_view text, int32_t hash) const {
+[[gnu::always_inline]] inline int32_t cTermhoard::Walk(std::string_view text, int32_t hash) const {
     const uint32_t b = BucketOf(hash);
     if ((Marks[b] & MarkOf(hash)) == 0) return kNone;
     for (int32_t i = Buckets[b] - 1; i >= 0;) {

@@ -25,13 +25,12 @@ namespace {
 
 #ifdef _WIN32
 const char* const kDefaultWords = "Z:\\usr\\share\\dict\\american-english";
-#else
-const char* const kDefaultWords = "/usr/share/dict/american-english";
-#endif
-
 // Beyond this the dictionary's fixed bucket table makes every call walk
 // thousands of keys: one workload would take many minutes.
 constexpr std::size_t kDictionaryLimit = 100000;
+#else
+const char* const kDefaultWords = "/usr/share/dict/american-english";
+#endif
 
 struct Options {
     std::string csv;

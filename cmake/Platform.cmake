@@ -25,8 +25,10 @@ endif()
 # Tests: one ctest entry per test program. Under Wine every test needs the
 # prefix, made once by a fixture before the tests run in parallel.
 if(WIN32)
-    add_test(NAME wine_prefix COMMAND ${CMAKE_BINARY_DIR}/wine-prefix.sh)
+    add_test(NAME wine_prefix COMMAND ${CMAKE_BINARY_DIR}/wine-prefix.sh serve)
     set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine)
+    add_test(NAME wine_server_stop COMMAND sh -c "WINEPREFIX=${TERMHOARD_WINEPREFIX} wineserver -k || true")
+    set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine)
 endif()
 
 function(termhoard_add_test target)
@@ -37,3 +39,19 @@ function(termhoard_add_test target)
 endfunction()
 
 set(TERMHOARD_GTEST_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
+
+# A client that loads Termhoard.dll by name finds it beside itself, as an
+# application ships it: one copy per build folder, renewed whenever the
+# library is rebuilt (not only when the client is).
+function(termhoard_library_beside target)
+    set(copy ${CMAKE_CURRENT_BINARY_DIR}/Termhoard.dll)
+    string(MD5 folder_id ${CMAKE_CURRENT_BINARY_DIR})
+    set(copy_target termhoard_dll_${folder_id})
+    if(NOT TARGET ${copy_target})
+        add_custom_command(OUTPUT ${copy}
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Termhoard> ${copy}
+            DEPENDS Termhoard)
+        add_custom_target(${copy_target} DEPENDS ${copy})
+    endif()
+    add_dependencies(${target} ${copy_target})
+endfunction()

@@ -23,9 +23,7 @@ public:
 private:
     using Set = tsl::ordered_set<std::string, std::hash<std::string>, std::equal_to<std::string>,
                                  std::allocator<std::string>, std::vector<std::string>>;
-    const std::vector<std::string>& Keys(KeyList list) const {
-        return list == KeyList::Present ? keys_->present : keys_->absent;
-    }
+    const std::vector<std::string>& Keys(KeyList list) const { return KeysOf(*keys_, list); }
 
     const KeySet* keys_ = nullptr;
     Set* set_ = nullptr;

@@ -8,8 +8,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class KeyList { Present, Absent };
+
+inline const std::vector<std::string>& KeysOf(const KeySet& keys, KeyList list) {
+    return list == KeyList::Present ? keys.present : keys.absent;
+}
 
 class Peer {
 public:

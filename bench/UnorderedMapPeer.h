@@ -24,9 +24,7 @@ private:
         std::unordered_map<std::string, int32_t> indices;
         std::vector<std::string> strings;
     };
-    const std::vector<std::string>& Keys(KeyList list) const {
-        return list == KeyList::Present ? keys_->present : keys_->absent;
-    }
+    const std::vector<std::string>& Keys(KeyList list) const { return KeysOf(*keys_, list); }
 
     const KeySet* keys_ = nullptr;
     Interner* interner_ = nullptr;

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs whatever the two builds need and is missing; quick when all is present.
+# Installs whatever the builds, tests and benchmarks need and is missing;
+# quick when all is present.
 set -eu
 
 need=""

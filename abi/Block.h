@@ -26,11 +26,14 @@ public:
         if (length > std::numeric_limits<std::size_t>::max() / sizeof(T)) return false;
         void* memory = AllocateMemory(std::size_t{length} * sizeof(T));
         if (memory == nullptr) return false;
-        std::memset(memory, 0, std::size_t{length} * sizeof(T));
         data_ = static_cast<T*>(memory);
         length_ = length;
+        zero();
         return true;
     }
+
+    // Every element back to zero; the length stays.
+    void zero() { std::memset(data_, 0, std::size_t{length_} * sizeof(T)); }
 
     void reset() {
         FreeMemory(data_);

@@ -40,7 +40,7 @@ public:
 
     ULONG STDMETHODCALLTYPE Release() final {
         if (--count_ != 0) return count_;
-        Destroy(static_cast<Derived*>(this));
+        Derived::Dispose(static_cast<Derived*>(this));
         return 0;
     }
 
@@ -111,8 +111,6 @@ private:
         if (SameId(riid, IID_IUnknown)) return static_cast<IUnknown*>(static_cast<UnknownFacet*>(this));
         return nullptr;
     }
-
-    static void Destroy(Derived* object) { Derived::Dispose(object); }
 
     ULONG count_ = 1;
 };

@@ -25,10 +25,6 @@ public:
     EntryTable() {
         for (uint32_t& first : firstSlots_) first = kUnused;
     }
-
-    static uint32_t BitLength(uint32_t value) {
-        return value == 0 ? 0 : 32 - static_cast<uint32_t>(__builtin_clz(value));
-    }
     EntryTable(const EntryTable&) = delete;
     EntryTable& operator=(const EntryTable&) = delete;
     ~EntryTable() { ReleaseAll(); }
@@ -57,10 +53,12 @@ public:
     void ReleaseAll();
 
 private:
+    static uint32_t BitLength(uint32_t value) {
+        return value == 0 ? 0 : 32 - static_cast<uint32_t>(__builtin_clz(value));
+    }
     // The last slot of slab s.
     uint32_t LastSlotOf(uint32_t s) const { return s + 1 < slabCount_ ? firstSlots_[s + 1] - 1 : length_ - 1; }
     void RenewSlab(uint32_t s);
-
     void UpdateSlabsBelow();
 
     EntrySlab* slabs_[kMaxSlabs] = {};

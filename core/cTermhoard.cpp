@@ -3,8 +3,6 @@
 #include "core/HashText.h"
 #include "core/Primes.h"
 
-#include <cstring>
-
 bool cTermhoard::Create() {
     FillPrimes();
     int32_t n = 0;
@@ -88,8 +86,8 @@ int32_t STDMETHODCALLTYPE cTermhoard::Add(const BSTR* text) { return Insert(text
 
 void STDMETHODCALLTYPE cTermhoard::Clear() {
     Entries.Renew(static_cast<uint32_t>(ItemCount));
-    for (int32_t b = TableSize - 1; b >= 0; --b) Buckets[b] = 0;
-    std::memset(Marks.data(), 0, Marks.length());
+    Buckets.zero();
+    Marks.zero();
     ItemCount = 0;
 }
 

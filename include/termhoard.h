@@ -1,5 +1,5 @@
 /* Termhoard: an insertion-ordered bag of byte strings behind a COM-style
-   interface, for 32-bit Windows.
+   interface, for 32-bit and 64-bit Windows.
 
    Get a bag with NewTermhoard(&bag), check bag for NULL, call its slots and
    end with bag->lpVtbl->Release(bag) (C) or bag->Release() (C++).
@@ -68,9 +68,18 @@ typedef struct iTermhoard iTermhoard;
 
 #if defined(__cplusplus) && !defined(CINTERFACE)
 
+/* __uuidof(iTermhoard) is IID_iTermhoard, so IID_PPV_ARGS and smart pointers
+   work: MSVC-style compilers read the id from the type's uuid attribute,
+   MinGW's from the __CRT_UUID_DECL below. */
+#ifdef _MSC_VER
+#define TERMHOARD_UUID(text) __declspec(uuid(text))
+#else
+#define TERMHOARD_UUID(text)
+#endif
+
 /* Slots 0 to 2 are those of IUnknown; the same object also answers
    IClassFactory and IUnknown. */
-struct iTermhoard : public IUnknown {
+struct TERMHOARD_UUID("DE5F2295-C83D-42A7-BB0C-48E44E99D360") iTermhoard : public IUnknown {
     /* Slot 3: stores a copy of *text unless an equal string is present;
        returns the string's 0-based index, or -1 when it could not be stored
        for want of memory (the bag is then unchanged). */
@@ -88,6 +97,10 @@ struct iTermhoard : public IUnknown {
        memory for the copy. */
     virtual BSTR STDMETHODCALLTYPE Item(const int32_t* index) = 0;
 };
+
+#ifdef __CRT_UUID_DECL
+__CRT_UUID_DECL(iTermhoard, 0xDE5F2295, 0xC83D, 0x42A7, 0xBB, 0x0C, 0x48, 0xE4, 0x4E, 0x99, 0xD3, 0x60)
+#endif
 
 #else
 
@@ -109,7 +122,8 @@ struct iTermhoard {
 
 #endif
 
-/* The library's one export, undecorated "NewTermhoard" at ordinal 1, stdcall.
+/* The library's one export, undecorated "NewTermhoard" at ordinal 1, stdcall
+   (on x64, the one calling convention there is).
    Releases the reference *variable holds (if not NULL), then stores a new,
    empty bag in it, or NULL when none could be made. The variable must hold
    NULL or a live reference the caller owns: whatever else it holds is taken

@@ -45,6 +45,11 @@ if(TERMHOARD_SANITIZE)
     target_link_options(termhoard_platform INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(TERMHOARD_SANITIZE_THREAD)
+    target_compile_options(termhoard_platform INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(termhoard_platform INTERFACE -fsanitize=thread)
+endif()
+
 # Tests: one ctest entry per test program. Under Wine every test needs the
 # prefix, made once by a fixture before the tests run in parallel.
 # The fixture "wine" is the build's own prefix, "wine_win32" the pure 32-bit

@@ -11,8 +11,20 @@
    Truth values are -1 (true) and 0 (false). No slot of iTermhoard returns an
    HRESULT: each returns its value directly.
 
-   A bag is not thread-safe: use it from one thread at a time. COM need not be
-   initialised on the calling thread. */
+   A null argument where an address is expected changes nothing: Add and Find
+   answer -1, Contains 0, Item NULL; QueryInterface and CreateInstance answer
+   E_POINTER for a null out address or a null id and write nothing. (A null
+   handle, passed by address, is the empty string and no error.)
+
+   The same object answers IClassFactory: CreateInstance makes a second, empty
+   bag (aggregation is refused with CLASS_E_NOAGGREGATION), and LockServer adds
+   a reference to this bag (TRUE) or ends one (FALSE).
+
+   Reference counts are interlocked: any thread that holds a reference may
+   AddRef, Release, QueryInterface or LockServer at any time. Every other slot
+   of a bag must be used from one thread at a time; different bags may be used
+   on different threads at once. COM need not be initialised on the calling
+   thread. */
 #ifndef TERMHOARD_H
 #define TERMHOARD_H
 
@@ -81,7 +93,8 @@ struct TERMHOARD_UUID("DE5F2295-C83D-42A7-BB0C-48E44E99D360") iTermhoard : publi
     /* Slot 7: the index of the equal string, or -1. */
     virtual int32_t STDMETHODCALLTYPE Find(const BSTR* text) = 0;
     /* Slot 8: a new copy of the string at *index, which the caller frees;
-       NULL when *index is out of range or the string is empty. */
+       NULL when *index is out of range, the string is empty, or there is no
+       memory for the copy. */
     virtual BSTR STDMETHODCALLTYPE Item(const int32_t* index) = 0;
 };
 
@@ -112,9 +125,11 @@ struct iTermhoard {
 /* The library's one export, undecorated "NewTermhoard" at ordinal 1, stdcall
    (on x64, the one calling convention there is).
    Releases the reference *variable holds (if not NULL), then stores a new,
-   empty bag in it, or NULL when none could be made. A client that loads the
-   library at run time defines TERMHOARD_NO_IMPORT and casts the address from
-   GetProcAddress to this type. */
+   empty bag in it, or NULL when none could be made. The variable must hold
+   NULL or a live reference the caller owns: whatever else it holds is taken
+   for a bag and released. NewTermhoard(NULL) does nothing. A client that
+   loads the library at run time defines TERMHOARD_NO_IMPORT and casts the
+   address from GetProcAddress to this type. */
 typedef void(STDAPICALLTYPE* NewTermhoardFunction)(iTermhoard** variable);
 
 #if defined(_WIN32) && !defined(TERMHOARD_NO_IMPORT)

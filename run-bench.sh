@@ -10,8 +10,8 @@ cd "$(dirname "$0")"
 ./cmake/bootstrap.sh
 
 build=build/bench-windows
-cmake --preset windows -B "$build" >/dev/null
-cmake --build "$build" --target termhoard_bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench
 "$build/wine-prefix.sh"
 
 results=bench/results

@@ -20,7 +20,7 @@ if(WIN32)
         set(TERMHOARD_WINEPREFIX ${prefix})
         set(TERMHOARD_WINEARCH ${winearch})
         foreach(script wine-run wine-prefix)
-            configure_file(${PROJECT_SOURCE_DIR}/cmake/${script}.sh.in ${CMAKE_BINARY_DIR}/${script}${suffix}.sh
+            configure_file(${PROJECT_SOURCE_DIR}/cmake/${script}.sh.in ${PROJECT_BINARY_DIR}/${script}${suffix}.sh
                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                                  WORLD_EXECUTE
                 @ONLY)
@@ -29,12 +29,12 @@ if(WIN32)
 
     # Made without WINEARCH, the prefix is a 64-bit one, in which 32-bit
     # programs run as they do on 64-bit Windows.
-    set(TERMHOARD_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+    set(TERMHOARD_WINEPREFIX ${PROJECT_BINARY_DIR}/wineprefix)
     termhoard_wine_scripts("" ${TERMHOARD_WINEPREFIX} "")
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run.sh)
     # 32-bit clients also run in a pure 32-bit prefix, as on 32-bit Windows.
     if(TERMHOARD_ARCH STREQUAL x86)
-        set(TERMHOARD_WIN32_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix-win32)
+        set(TERMHOARD_WIN32_WINEPREFIX ${PROJECT_BINARY_DIR}/wineprefix-win32)
         termhoard_wine_scripts(-win32 ${TERMHOARD_WIN32_WINEPREFIX} win32)
     endif()
 endif()
@@ -55,7 +55,7 @@ endif()
 # The fixture "wine" is the build's own prefix, "wine_win32" the pure 32-bit
 # one of a 32-bit build.
 function(termhoard_wine_fixture fixture suffix prefix)
-    add_test(NAME ${fixture}_prefix COMMAND ${CMAKE_BINARY_DIR}/wine-prefix${suffix}.sh serve)
+    add_test(NAME ${fixture}_prefix COMMAND ${PROJECT_BINARY_DIR}/wine-prefix${suffix}.sh serve)
     set_tests_properties(${fixture}_prefix PROPERTIES FIXTURES_SETUP ${fixture})
     add_test(NAME ${fixture}_server_stop COMMAND sh -c "WINEPREFIX=${prefix} wineserver -k || true")
     set_tests_properties(${fixture}_server_stop PROPERTIES FIXTURES_CLEANUP ${fixture})
@@ -69,7 +69,7 @@ endif()
 
 function(termhoard_add_test target)
     if(TERMHOARD_SANITIZE_THREAD)
-        add_test(NAME ${target} COMMAND ${CMAKE_SOURCE_DIR}/cmake/without-aslr.sh $<TARGET_FILE:${target}>)
+        add_test(NAME ${target} COMMAND ${PROJECT_SOURCE_DIR}/cmake/without-aslr.sh $<TARGET_FILE:${target}>)
     else()
         add_test(NAME ${target} COMMAND ${target})
     endif()
@@ -82,9 +82,24 @@ endfunction()
 # builds).
 function(termhoard_add_win32_test target)
     if(TERMHOARD_WIN32_WINEPREFIX)
-        add_test(NAME ${target}_win32 COMMAND ${CMAKE_BINARY_DIR}/wine-run-win32.sh $<TARGET_FILE:${target}>)
+        add_test(NAME ${target}_win32 COMMAND ${PROJECT_BINARY_DIR}/wine-run-win32.sh $<TARGET_FILE:${target}>)
         set_tests_properties(${target}_win32 PROPERTIES FIXTURES_REQUIRED wine_win32)
     endif()
+endfunction()
+
+# Sources name the tree's headers from the repository's root ("core/...",
+# "demo/..."), yet no target gets the root itself as an include path: each
+# gets, for each folder it may use, a folder of the build holding one link to
+# that folder alone.
+function(termhoard_source_folders target scope)
+    foreach(folder IN LISTS ARGN)
+        set(links ${PROJECT_BINARY_DIR}/source-folders/${folder})
+        if(NOT EXISTS ${links}/${folder})
+            file(MAKE_DIRECTORY ${links})
+            file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${links}/${folder} SYMBOLIC)
+        endif()
+        target_include_directories(${target} ${scope} ${links})
+    endforeach()
 endfunction()
 
 set(TERMHOARD_GTEST_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")

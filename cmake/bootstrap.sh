@@ -10,7 +10,7 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 # and its Windows headers, on which the MSVC-ABI clients (clang-cl, lld-link,
 # llvm-dlltool from clang, lld, llvm) are built.
 for pkg in cmake ninja-build g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest tmux \
-    wine wine32:i386 wine64 libwine-dev llvm lld libbenchmark-dev libtsl-ordered-map-dev wamerican \
+    wine wine32:i386 wine64 libwine-dev llvm lld libtsl-ordered-map-dev wamerican \
     python3-matplotlib clang libclang-rt-14-dev; do
     have_pkg "$pkg" || need="$need $pkg"
 done

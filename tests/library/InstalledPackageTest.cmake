@@ -37,6 +37,7 @@ endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${client_build} -G ${GENERATOR}
         -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}
         -DCMAKE_BUILD_TYPE=Release
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
         -DTermhoard_DIR=${prefix}/lib/cmake/Termhoard
     COMMAND_ERROR_IS_FATAL ANY)
 

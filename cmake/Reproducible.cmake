@@ -19,11 +19,13 @@ function(termhoard_release_binary target)
     endif()
     target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
     set(binary $<TARGET_FILE:${target}>)
-    # objcopy rewrites the header's time stamp, from SOURCE_DATE_EPOCH if set.
+    # objcopy writes the time it runs into the header of what it makes,
+    # unless SOURCE_DATE_EPOCH names one; the debug link holds a checksum of
+    # the symbols file, so that file's time matters too.
+    set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${TERMHOARD_SOURCE_DATE_EPOCH} ${CMAKE_OBJCOPY})
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${binary} ${binary}.debug
-        COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${TERMHOARD_SOURCE_DATE_EPOCH}
-            ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
+        COMMAND ${objcopy} --only-keep-debug ${binary} ${binary}.debug
+        COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
         VERBATIM
     )
 endfunction()

@@ -8,6 +8,9 @@ if(NOT WIN32)
     return()
 endif()
 
+# The licence's copyright line, which the DLL's version resource repeats.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE TERMHOARD_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+
 install(FILES README.md LICENSE DESTINATION .)
 install(FILES docs/abi.md DESTINATION docs)
 install(FILES examples/CMakeLists.txt examples/ListWords.c DESTINATION examples)

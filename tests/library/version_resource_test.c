@@ -1,9 +1,10 @@
 /* Termhoard.dll says what it is in its properties: product, file and product
-   versions. */
+   versions, and the licence's copyright line. */
 #include "Check.h"
 #include "LibraryFile.h"
 
 #include <windows.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -31,6 +32,10 @@ static void CheckVersionInfo(const void* info) {
     CHECK(strcmp(StringValue(info, "ProductVersion"), TERMHOARD_VERSION) == 0);
     CHECK(strcmp(StringValue(info, "OriginalFilename"), "Termhoard.dll") == 0);
     CHECK(StringValue(info, "FileDescription")[0] != '\0');
+    if (!CHECK(strcmp(StringValue(info, "LegalCopyright"), TERMHOARD_COPYRIGHT) == 0)) {
+        fprintf(stderr, "LegalCopyright is \"%s\", expected \"%s\"\n", StringValue(info, "LegalCopyright"),
+                TERMHOARD_COPYRIGHT);
+    }
 }
 
 int main(void) {

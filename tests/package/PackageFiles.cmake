@@ -1,4 +1,14 @@
-# Shared by the package tests: making a package with cpack and unpacking it.
+# Shared by the package tests: their arguments, making a package with cpack
+# and unpacking it.
+
+# Stops the test when one of the named variables was not passed with -D.
+function(termhoard_require_variables)
+    foreach(required ${ARGN})
+        if(NOT DEFINED ${required})
+            message(FATAL_ERROR "${required} is not set")
+        endif()
+    endforeach()
+endfunction()
 
 # Runs cpack on a configured build; the zip lands in output_dir.
 function(termhoard_make_package build_dir output_dir)

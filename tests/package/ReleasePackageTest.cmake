@@ -3,12 +3,8 @@
 # the shipped DLL carries no debug information (that stays in the build
 # tree); examples/ from the zip, built against the unpacked kit, runs.
 cmake_minimum_required(VERSION 3.25)
-foreach(required BUILD_DIR WORK_DIR CPACK PACKAGE_NAME TOOLCHAIN_FILE GENERATOR RUNNER OBJDUMP DEBUG_FILE)
-    if(NOT DEFINED ${required})
-        message(FATAL_ERROR "${required} is not set")
-    endif()
-endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/PackageFiles.cmake)
+termhoard_require_variables(BUILD_DIR WORK_DIR CPACK PACKAGE_NAME TOOLCHAIN_FILE GENERATOR RUNNER OBJDUMP DEBUG_FILE)
 include(${CMAKE_CURRENT_LIST_DIR}/../library/ExampleClient.cmake)
 
 set(output ${WORK_DIR}/package)

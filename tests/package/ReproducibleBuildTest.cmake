@@ -3,12 +3,8 @@
 # and every member of the two packages byte by byte with those of the build
 # under test.
 cmake_minimum_required(VERSION 3.25)
-foreach(required SOURCE_DIR BUILD_DIR WORK_DIR CPACK PACKAGE_NAME TOOLCHAIN_FILE GENERATOR LIBRARY_FILES LIBRARY_FOLDER)
-    if(NOT DEFINED ${required})
-        message(FATAL_ERROR "${required} is not set")
-    endif()
-endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/PackageFiles.cmake)
+termhoard_require_variables(SOURCE_DIR BUILD_DIR WORK_DIR CPACK PACKAGE_NAME TOOLCHAIN_FILE GENERATOR LIBRARY_FILES LIBRARY_FOLDER)
 
 set(second ${WORK_DIR}/a-second-build-folder)
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -1,25 +1,34 @@
 #include "abi/Allocation.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace com {
 namespace {
 
-AllocationStats stats{};
+// Bags on different threads allocate at once, so the counters are atomic;
+// only their own values matter, hence relaxed.
+std::atomic<uint64_t> requests{0};  // allocations asked for
+std::atomic<int64_t> live{0};       // made and not yet freed
+
+// Armed and cleared by a test on one thread while nothing else allocates.
 FaultMode faultMode = FaultMode::None;
-uint64_t faultAt = 0;  // value of stats.requests at which the fault starts
+uint64_t faultAt = 0;  // value of requests at which the fault starts
 bool faultFired = false;
+
+void CountMade() { live.fetch_add(1, std::memory_order_relaxed); }
+void CountFreed() { live.fetch_sub(1, std::memory_order_relaxed); }
 
 // Counts the request and says whether it must fail.
 bool RequestFails() {
-    const uint64_t request = ++stats.requests;
+    const uint64_t request = requests.fetch_add(1, std::memory_order_relaxed) + 1;
     bool fails = false;
     switch (faultMode) {
         case FaultMode::None: break;
         case FaultMode::FailOne: fails = request == faultAt; break;
         case FaultMode::FailFrom: fails = request >= faultAt; break;
     }
-    faultFired = faultFired || fails;
+    if (fails) faultFired = true;  // written only while a fault is armed
     return fails;
 }
 
@@ -28,34 +37,36 @@ bool RequestFails() {
 void* AllocateMemory(std::size_t bytes) {
     if (RequestFails()) return nullptr;
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
-    if (block != nullptr) ++stats.live;
+    if (block != nullptr) CountMade();
     return block;
 }
 
 void FreeMemory(void* block) {
     if (block == nullptr) return;
-    --stats.live;
+    CountFreed();
     std::free(block);
 }
 
 BSTR AllocateString(const char* bytes, uint32_t length) {
     if (RequestFails()) return nullptr;
     BSTR text = SysAllocStringByteLen(bytes, length);
-    if (text != nullptr) ++stats.live;
+    if (text != nullptr) CountMade();
     return text;
 }
 
 void FreeString(BSTR text) {
     if (text == nullptr) return;
-    --stats.live;
+    CountFreed();
     SysFreeString(text);
 }
 
-AllocationStats CurrentAllocations() { return stats; }
+AllocationStats CurrentAllocations() {
+    return {requests.load(std::memory_order_relaxed), live.load(std::memory_order_relaxed)};
+}
 
 void InjectFault(FaultMode mode, uint64_t nth) {
     faultMode = mode;
-    faultAt = stats.requests + nth;
+    faultAt = requests.load(std::memory_order_relaxed) + nth;
     faultFired = false;
 }
 

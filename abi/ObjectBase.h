@@ -14,6 +14,7 @@
 #include "abi/Allocation.h"
 #include "abi/Platform.h"
 
+#include <atomic>
 #include <new>
 
 namespace com {
@@ -28,24 +29,34 @@ public:
     ObjectBase(const ObjectBase&) = delete;
     ObjectBase& operator=(const ObjectBase&) = delete;
 
-    // One implementation serves the slots of all three interfaces.
+    // One implementation serves the slots of all three interfaces. A null
+    // out address or id is a careless caller's: refused, nothing written.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) final {
+        if (out == nullptr || IsNullId(riid)) return E_POINTER;
         *out = InterfaceFor(riid);
         if (*out == nullptr) return E_NOINTERFACE;
-        ++count_;
+        AddRef();
         return S_OK;
     }
 
-    ULONG STDMETHODCALLTYPE AddRef() final { return ++count_; }
+    // Any thread holding a reference may add one: only the count itself
+    // changes, so no ordering is needed.
+    ULONG STDMETHODCALLTYPE AddRef() final { return count_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
+    // The decrement releases this thread's use of the object; the one that
+    // reaches 0 also acquires every other thread's before destroying it.
     ULONG STDMETHODCALLTYPE Release() final {
-        if (--count_ != 0) return count_;
+        const ULONG left = count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left != 0) return left;
         Derived::Dispose(static_cast<Derived*>(this));
         return 0;
     }
 
+    // Aggregation is refused first, out untouched; then a null out address
+    // or id, with nothing written.
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) final {
         if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+        if (out == nullptr || IsNullId(riid)) return E_POINTER;
         *out = nullptr;
         return Make(riid, out);
     }
@@ -112,7 +123,11 @@ private:
         return nullptr;
     }
 
-    ULONG count_ = 1;
+    // Interlocked, as every COM object's: threads that share a bag may each
+    // add and end references at once. One 32-bit count, as before.
+    std::atomic<ULONG> count_{1};
+    static_assert(sizeof(std::atomic<ULONG>) == sizeof(ULONG) && std::atomic<ULONG>::is_always_lock_free,
+                  "the count must stay one plain 32-bit word");
 };
 
 }  // namespace com

@@ -19,4 +19,12 @@ inline bool SameId(const GUID& left, const GUID& right) {
     return std::memcmp(&left, &right, sizeof(GUID)) == 0;
 }
 
+// A C client can pass a null id where the C++ slot takes a reference, which
+// the compiler may assume is never null: read through a volatile, the
+// address is really tested.
+inline bool IsNullId(const GUID& id) {
+    const GUID* volatile address = &id;
+    return address == nullptr;
+}
+
 }  // namespace com

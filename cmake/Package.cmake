@@ -18,7 +18,7 @@ install(FILES examples/CMakeLists.txt examples/ListWords.c DESTINATION examples)
 # What the package ships is built by this target (all of it is install rules
 # of the targets it names), so that a package can be made without building
 # the tests.
-add_custom_target(termhoard_package_contents DEPENDS Termhoard)
+add_custom_target(termhoard_package_contents DEPENDS Termhoard termhoard_msvc_import_library)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(TERMHOARD_PACKAGE_SYSTEM win64)

@@ -8,23 +8,26 @@ constexpr int32_t kLadder[kPrimeCount] = {
 };
 }  // namespace
 
-int32_t Primes[kPrimeCount];
-int32_t PrimesReady;
+std::atomic<int32_t> Primes[kPrimeCount];
+std::atomic<int32_t> PrimesReady;
 
 void FillPrimes() {
-    if (PrimesReady == -1) return;
-    for (int i = 0; i < kPrimeCount; ++i) Primes[i] = kLadder[i];
-    PrimesReady = -1;
+    if (PrimesReady.load(std::memory_order_acquire) == -1) return;
+    for (int i = 0; i < kPrimeCount; ++i) Primes[i].store(kLadder[i], std::memory_order_relaxed);
+    PrimesReady.store(-1, std::memory_order_release);
 }
 
 void ResetPrimes() {
-    for (int32_t& rung : Primes) rung = 0;
-    PrimesReady = 0;
+    for (std::atomic<int32_t>& rung : Primes) rung.store(0, std::memory_order_relaxed);
+    PrimesReady.store(0, std::memory_order_relaxed);
 }
 
+// Relaxed reads suffice: the calling bag's Create filled the ladder or saw
+// it filled.
 int32_t ChooseCapacity(int32_t requested) {
-    for (const int32_t rung : Primes) {
-        if (requested < rung) return rung;
+    for (const std::atomic<int32_t>& rung : Primes) {
+        const int32_t value = rung.load(std::memory_order_relaxed);
+        if (requested < value) return value;
     }
     return requested;
 }

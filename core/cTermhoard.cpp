@@ -82,7 +82,9 @@ int32_t cTermhoard::Insert(const BSTR* text) {
     return index;
 }
 
-int32_t STDMETHODCALLTYPE cTermhoard::Add(const BSTR* text) { return Insert(text); }
+// A null reference to a string (not a null handle, which is the empty
+// string) is a caller's error: it changes nothing and finds nothing.
+int32_t STDMETHODCALLTYPE cTermhoard::Add(const BSTR* text) { return text == nullptr ? kNone : Insert(text); }
 
 void STDMETHODCALLTYPE cTermhoard::Clear() {
     Entries.Renew(static_cast<uint32_t>(ItemCount));
@@ -100,11 +102,13 @@ int32_t STDMETHODCALLTYPE cTermhoard::Contains(const BSTR* text) {
 int32_t STDMETHODCALLTYPE cTermhoard::Count() { return ItemCount; }
 
 int32_t STDMETHODCALLTYPE cTermhoard::Find(const BSTR* text) {
+    if (text == nullptr) return kNone;
     const std::string_view bytes = com::Bytes(*text);
     return Walk(bytes, HashText(bytes));
 }
 
 BSTR STDMETHODCALLTYPE cTermhoard::Item(const int32_t* index) {
+    if (index == nullptr) return nullptr;
     const int32_t k = *index;
     if (k < 0 || k >= ItemCount) return nullptr;
     BSTR copy;

@@ -1,5 +1,5 @@
 /* Termhoard: an insertion-ordered bag of byte strings behind a COM-style
-   interface, for 32-bit Windows.
+   interface, for 32-bit and 64-bit Windows.
 
    Get a bag with NewTermhoard(&bag), check bag for NULL, call its slots and
    end with bag->lpVtbl->Release(bag) (C) or bag->Release() (C++).
@@ -11,8 +11,20 @@
    Truth values are -1 (true) and 0 (false). No slot of iTermhoard returns an
    HRESULT: each returns its value directly.
 
-   A bag is not thread-safe: use it from one thread at a time. COM need not be
-   initialised on the calling thread. */
+   A null argument where an address is expected changes nothing: Add and Find
+   answer -1, Contains 0, Item NULL; QueryInterface and CreateInstance answer
+   E_POINTER for a null out address or a null id and write nothing. (A null
+   handle, passed by address, is the empty string and no error.)
+
+   The same object answers IClassFactory: CreateInstance makes a second, empty
+   bag (aggregation is refused with CLASS_E_NOAGGREGATION), and LockServer adds
+   a reference to this bag (TRUE) or ends one (FALSE).
+
+   Reference counts are interlocked: any thread that holds a reference may
+   AddRef, Release, QueryInterface or LockServer at any time. Every other slot
+   of a bag must be used from one thread at a time; different bags may be used
+   on different threads at once. COM need not be initialised on the calling
+   thread. */
 #ifndef TERMHOARD_H
 #define TERMHOARD_H
 
@@ -56,9 +68,18 @@ typedef struct iTermhoard iTermhoard;
 
 #if defined(__cplusplus) && !defined(CINTERFACE)
 
+/* __uuidof(iTermhoard) is IID_iTermhoard, so IID_PPV_ARGS and smart pointers
+   work: MSVC-style compilers read the id from the type's uuid attribute,
+   MinGW's from the __CRT_UUID_DECL below. */
+#ifdef _MSC_VER
+#define TERMHOARD_UUID(text) __declspec(uuid(text))
+#else
+#define TERMHOARD_UUID(text)
+#endif
+
 /* Slots 0 to 2 are those of IUnknown; the same object also answers
    IClassFactory and IUnknown. */
-struct iTermhoard : public IUnknown {
+struct TERMHOARD_UUID("DE5F2295-C83D-42A7-BB0C-48E44E99D360") iTermhoard : public IUnknown {
     /* Slot 3: stores a copy of *text unless an equal string is present;
        returns the string's 0-based index, or -1 when it could not be stored
        for want of memory (the bag is then unchanged). */
@@ -72,9 +93,14 @@ struct iTermhoard : public IUnknown {
     /* Slot 7: the index of the equal string, or -1. */
     virtual int32_t STDMETHODCALLTYPE Find(const BSTR* text) = 0;
     /* Slot 8: a new copy of the string at *index, which the caller frees;
-       NULL when *index is out of range or the string is empty. */
+       NULL when *index is out of range, the string is empty, or there is no
+       memory for the copy. */
     virtual BSTR STDMETHODCALLTYPE Item(const int32_t* index) = 0;
 };
+
+#ifdef __CRT_UUID_DECL
+__CRT_UUID_DECL(iTermhoard, 0xDE5F2295, 0xC83D, 0x42A7, 0xBB, 0x0C, 0x48, 0xE4, 0x4E, 0x99, 0xD3, 0x60)
+#endif
 
 #else
 
@@ -96,11 +122,14 @@ struct iTermhoard {
 
 #endif
 
-/* The library's one export, undecorated "NewTermhoard" at ordinal 1, stdcall.
+/* The library's one export, undecorated "NewTermhoard" at ordinal 1, stdcall
+   (on x64, the one calling convention there is).
    Releases the reference *variable holds (if not NULL), then stores a new,
-   empty bag in it, or NULL when none could be made. A client that loads the
-   library at run time defines TERMHOARD_NO_IMPORT and casts the address from
-   GetProcAddress to this type. */
+   empty bag in it, or NULL when none could be made. The variable must hold
+   NULL or a live reference the caller owns: whatever else it holds is taken
+   for a bag and released. NewTermhoard(NULL) does nothing. A client that
+   loads the library at run time defines TERMHOARD_NO_IMPORT and casts the
+   address from GetProcAddress to this type. */
 typedef void(STDAPICALLTYPE* NewTermhoardFunction)(iTermhoard** variable);
 
 #if defined(_WIN32) && !defined(TERMHOARD_NO_IMPORT)

@@ -60,9 +60,9 @@ const std::vector<int32_t> kLadder = {
 
 TEST(Ladder, FilledByTheFirstBagAndLeftAloneByLaterOnes) {
     ResetPrimes();
-    EXPECT_EQ(PrimesReady, 0);
+    EXPECT_EQ(PrimesReady.load(), 0);
     auto first = MakeBag();
-    EXPECT_EQ(PrimesReady, -1);
+    EXPECT_EQ(PrimesReady.load(), -1);
     EXPECT_EQ(std::vector<int32_t>(Primes, Primes + kPrimeCount), kLadder);
     Primes[0] = 53;  // a second bag must not rewrite a filled ladder
     auto second = MakeBag();

@@ -3,6 +3,7 @@
 #include "ByteStrings.h"
 #include "Check.h"
 #include "HeapUsage.h"
+#include "ReferenceCount.h"
 
 #include <ocidl.h>
 #include <string.h>
@@ -11,11 +12,6 @@
 static const GUID kEntryInterfaceId = {0x54E902E6, 0xE327, 0x4E5E, {0x9F, 0x32, 0x74, 0x71, 0xEF, 0xB4, 0x74, 0x12}};
 
 static void* const kUntouched = (void*)(INT_PTR)0x5A5A5A5A;
-
-static ULONG CountOf(iTermhoard* bag) {
-    bag->lpVtbl->AddRef(bag);
-    return bag->lpVtbl->Release(bag);
-}
 
 static void CheckFreshBag(NewTermhoardFunction newTermhoard) {
     iTermhoard* bag = NULL;
@@ -339,6 +335,102 @@ static void CheckReleaseFreesEverything(NewTermhoardFunction newTermhoard) {
     CHECK(HeapUseNear(HeapBytesInUse(), start));
 }
 
+/* A careless client's null arguments: each call must give its answer and
+   change nothing, the bag, its count and the heap included. */
+static NewTermhoardFunction nullCaseExport;
+
+static void NewTermhoardIntoNoVariable(iTermhoard* bag) {
+    (void)bag;
+    nullCaseExport(NULL);
+}
+
+static void QueryInterfaceWithNoOut(iTermhoard* bag) {
+    CHECK_HR(bag->lpVtbl->QueryInterface(bag, &IID_iTermhoard, NULL), E_POINTER);
+}
+
+static void QueryInterfaceWithNoId(iTermhoard* bag) {
+    void* out = kUntouched;
+    CHECK_HR(bag->lpVtbl->QueryInterface(bag, NULL, &out), E_POINTER);
+    CHECK_PTR(out, kUntouched);
+}
+
+static void QueryInterfaceWithNeither(iTermhoard* bag) {
+    CHECK_HR(bag->lpVtbl->QueryInterface(bag, NULL, NULL), E_POINTER);
+}
+
+static IClassFactory* FactoryOf(iTermhoard* bag) {
+    IClassFactory* factory = NULL;
+    CHECK_HR(bag->lpVtbl->QueryInterface(bag, &IID_IClassFactory, (void**)&factory), S_OK);
+    return factory;
+}
+
+static void CreateInstanceWithNoOut(iTermhoard* bag) {
+    IClassFactory* factory = FactoryOf(bag);
+    REQUIRE(factory != NULL);
+    CHECK_HR(factory->lpVtbl->CreateInstance(factory, NULL, &IID_iTermhoard, NULL), E_POINTER);
+    factory->lpVtbl->Release(factory);
+}
+
+static void CreateInstanceWithNoId(iTermhoard* bag) {
+    IClassFactory* factory = FactoryOf(bag);
+    void* out = kUntouched;
+    REQUIRE(factory != NULL);
+    CHECK_HR(factory->lpVtbl->CreateInstance(factory, NULL, NULL, &out), E_POINTER);
+    CHECK_PTR(out, kUntouched);
+    factory->lpVtbl->Release(factory);
+}
+
+/* Aggregation is refused before the out address is looked at. */
+static void CreateInstanceWithAnOuterAndNoOut(iTermhoard* bag) {
+    IClassFactory* factory = FactoryOf(bag);
+    REQUIRE(factory != NULL);
+    CHECK_HR(factory->lpVtbl->CreateInstance(factory, (IUnknown*)factory, &IID_iTermhoard, NULL),
+             CLASS_E_NOAGGREGATION);
+    factory->lpVtbl->Release(factory);
+}
+
+static void AddOfNoReference(iTermhoard* bag) { CHECK_EQ(bag->lpVtbl->Add(bag, NULL), -1); }
+static void FindOfNoReference(iTermhoard* bag) { CHECK_EQ(bag->lpVtbl->Find(bag, NULL), -1); }
+static void ContainsOfNoReference(iTermhoard* bag) { CHECK_EQ(bag->lpVtbl->Contains(bag, NULL), 0); }
+static void ItemOfNoIndex(iTermhoard* bag) { CHECK_PTR(bag->lpVtbl->Item(bag, NULL), NULL); }
+
+static void CheckNullArguments(NewTermhoardFunction newTermhoard) {
+    static const struct {
+        const char* name;
+        void (*call)(iTermhoard* bag);
+    } cases[] = {
+        {"NewTermhoard(NULL)", NewTermhoardIntoNoVariable},
+        {"QueryInterface, null out", QueryInterfaceWithNoOut},
+        {"QueryInterface, null id", QueryInterfaceWithNoId},
+        {"QueryInterface, null id and out", QueryInterfaceWithNeither},
+        {"CreateInstance, null out", CreateInstanceWithNoOut},
+        {"CreateInstance, null id", CreateInstanceWithNoId},
+        {"CreateInstance, outer and null out", CreateInstanceWithAnOuterAndNoOut},
+        {"Add(NULL)", AddOfNoReference},
+        {"Find(NULL)", FindOfNoReference},
+        {"Contains(NULL)", ContainsOfNoReference},
+        {"Item(NULL)", ItemOfNoIndex},
+    };
+    enum { kWords = 3 };
+    iTermhoard* bag = NULL;
+    size_t i, before;
+    nullCaseExport = newTermhoard;
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+    CHECK(AddNumberedWords(bag, kWords));
+    for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        CheckContext(cases[i].name);
+        before = HeapBytesInUse();
+        cases[i].call(bag);
+        CHECK_EQ(bag->lpVtbl->Count(bag), kWords);
+        CHECK(HoldsNumberedWords(bag, kWords));
+        CHECK_EQ(CountOf(bag), 1);
+        CHECK_HEAP_NEAR(HeapBytesInUse(), before);
+    }
+    CheckContext(NULL);
+    CHECK_EQ(bag->lpVtbl->Release(bag), 0);
+}
+
 void RunBagClientChecks(NewTermhoardFunction newTermhoard) {
     CheckFreshBag(newTermhoard);
     CheckEverySlot(newTermhoard);
@@ -351,4 +443,5 @@ void RunBagClientChecks(NewTermhoardFunction newTermhoard) {
     CheckTwoBagsAreIndependent(newTermhoard);
     CheckExportReleasesWhatTheVariableHeld(newTermhoard);
     CheckReleaseFreesEverything(newTermhoard);
+    CheckNullArguments(newTermhoard);
 }

@@ -5,12 +5,30 @@
 #define TERMHOARD_TESTS_CHECK_H
 
 int CheckFailed(const char* file, int line, const char* condition);
+/* Compare and, on a difference, report both values; each argument is
+   evaluated once. Results are 1 (equal) or 0. */
+int CheckSame(const char* file, int line, const char* expression, long long actual, long long expected);
+int CheckNear(const char* file, int line, const char* expression, long long actual, long long expected,
+              long long tolerance);
+int CheckSameStatus(const char* file, int line, const char* expression, long actual, long expected);
+int CheckSamePointer(const char* file, int line, const char* expression, const void* actual, const void* expected);
 int CheckResult(void);
 /* Names the case that the checks that follow belong to (NULL for none), so a
    failure inside a table of cases says which row failed. */
 void CheckContext(const char* name);
 
 #define CHECK(condition) ((condition) ? 1 : CheckFailed(__FILE__, __LINE__, #condition))
+/* Integers and truth values, printed in decimal. */
+#define CHECK_EQ(actual, expected) \
+    CheckSame(__FILE__, __LINE__, #actual " == " #expected, (long long)(actual), (long long)(expected))
+/* Within tolerance either way. */
+#define CHECK_NEAR(actual, expected, tolerance) \
+    CheckNear(__FILE__, __LINE__, #actual " near " #expected, (long long)(actual), (long long)(expected), (tolerance))
+/* HRESULTs, printed in hexadecimal. */
+#define CHECK_HR(actual, expected) \
+    CheckSameStatus(__FILE__, __LINE__, #actual " == " #expected, (long)(actual), (long)(expected))
+#define CHECK_PTR(actual, expected) \
+    CheckSamePointer(__FILE__, __LINE__, #actual " == " #expected, (const void*)(actual), (const void*)(expected))
 #define REQUIRE(condition) \
     do {                   \
         if (!CHECK(condition)) return; \

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-enum { kMaxHeaps = 256, kHeapNoise = 256 };
+enum { kMaxHeaps = 256, kHeapNoise = HEAP_NOISE_BYTES };
 
 static size_t BusyBytes(HANDLE heap) {
     PROCESS_HEAP_ENTRY entry;

@@ -18,20 +18,33 @@ static int ReadWhole(const char* path, ImageFile* image) {
     return image->size != 0;
 }
 
-static const IMAGE_NT_HEADERS32* PeHeaders(const ImageFile* image) {
+/* Fills in the header pointers when the file is a PE32 or PE32+ image. */
+static void FindHeaders(ImageFile* image) {
     const IMAGE_DOS_HEADER* dos = (const IMAGE_DOS_HEADER*)image->bytes;
-    const IMAGE_NT_HEADERS32* headers;
-    if (image->size < sizeof *dos || dos->e_magic != IMAGE_DOS_SIGNATURE) return NULL;
-    if (dos->e_lfanew <= 0 || (size_t)dos->e_lfanew + sizeof *headers > image->size) return NULL;
-    headers = (const IMAGE_NT_HEADERS32*)(image->bytes + dos->e_lfanew);
-    if (headers->Signature != IMAGE_NT_SIGNATURE || headers->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
-        return NULL;
-    return headers;
+    const IMAGE_NT_HEADERS32* headers32;
+    const IMAGE_NT_HEADERS64* headers64;
+    if (image->size < sizeof *dos || dos->e_magic != IMAGE_DOS_SIGNATURE) return;
+    if (dos->e_lfanew <= 0 || (size_t)dos->e_lfanew + sizeof *headers64 > image->size) return;
+    headers32 = (const IMAGE_NT_HEADERS32*)(image->bytes + dos->e_lfanew);
+    headers64 = (const IMAGE_NT_HEADERS64*)headers32;
+    if (headers32->Signature != IMAGE_NT_SIGNATURE) return;
+    if (headers32->OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
+        image->directories = headers32->OptionalHeader.DataDirectory;
+        image->directoryCount = headers32->OptionalHeader.NumberOfRvaAndSizes;
+    } else if (headers64->OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+        image->directories = headers64->OptionalHeader.DataDirectory;
+        image->directoryCount = headers64->OptionalHeader.NumberOfRvaAndSizes;
+    } else {
+        return;
+    }
+    image->magic = headers32->OptionalHeader.Magic;
+    image->header = &headers32->FileHeader;
+    image->sections = IMAGE_FIRST_SECTION(headers32); /* placed by FileHeader.SizeOfOptionalHeader */
 }
 
 ImageFile ReadImageFile(const char* path) {
-    ImageFile image = {NULL, 0, NULL};
-    if (ReadWhole(path, &image)) image.headers = PeHeaders(&image);
+    ImageFile image = {NULL, 0, NULL, 0, NULL, 0, NULL};
+    if (ReadWhole(path, &image)) FindHeaders(&image);
     return image;
 }
 
@@ -39,13 +52,13 @@ void FreeImageFile(ImageFile* image) {
     free(image->bytes);
     image->bytes = NULL;
     image->size = 0;
-    image->headers = NULL;
+    image->header = NULL;
 }
 
 const void* ImageAt(const ImageFile* image, DWORD rva) {
-    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(image->headers);
+    const IMAGE_SECTION_HEADER* section = image->sections;
     WORD i;
-    for (i = 0; i < image->headers->FileHeader.NumberOfSections; ++i, ++section) {
+    for (i = 0; i < image->header->NumberOfSections; ++i, ++section) {
         DWORD offset = rva - section->VirtualAddress;
         if (rva >= section->VirtualAddress && offset < section->SizeOfRawData &&
             section->PointerToRawData + offset < image->size)
@@ -55,9 +68,8 @@ const void* ImageAt(const ImageFile* image, DWORD rva) {
 }
 
 const void* ImageDirectory(const ImageFile* image, int directory, DWORD* size) {
-    const IMAGE_DATA_DIRECTORY* entry = &image->headers->OptionalHeader.DataDirectory[directory];
-    if ((DWORD)directory >= image->headers->OptionalHeader.NumberOfRvaAndSizes || entry->VirtualAddress == 0)
-        return NULL;
+    const IMAGE_DATA_DIRECTORY* entry = &image->directories[directory];
+    if ((DWORD)directory >= image->directoryCount || entry->VirtualAddress == 0) return NULL;
     *size = entry->Size;
     return ImageAt(image, entry->VirtualAddress);
 }

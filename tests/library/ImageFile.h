@@ -4,13 +4,19 @@
 
 #include <windows.h>
 
+/* A 32-bit (PE32) or 64-bit (PE32+) image: the two differ only in the
+   optional header, so the tables are reached through these pointers. */
 typedef struct ImageFile {
     unsigned char* bytes;
     size_t size;
-    const IMAGE_NT_HEADERS32* headers;
+    const IMAGE_FILE_HEADER* header;
+    WORD magic; /* IMAGE_NT_OPTIONAL_HDR32_MAGIC or IMAGE_NT_OPTIONAL_HDR64_MAGIC */
+    const IMAGE_DATA_DIRECTORY* directories;
+    DWORD directoryCount;
+    const IMAGE_SECTION_HEADER* sections;
 } ImageFile;
 
-/* Reads path; headers is NULL when it is not a 32-bit PE image. */
+/* Reads path; header is NULL when it is not a PE image of either kind. */
 ImageFile ReadImageFile(const char* path);
 void FreeImageFile(ImageFile* image);
 

@@ -1,5 +1,6 @@
-/* Reads Termhoard.dll's export and import tables from the file: one export,
-   NewTermhoard at ordinal 1, and imports from Windows' own DLLs only. */
+/* Reads Termhoard.dll's headers, export and import tables from the file: an
+   image of this program's own architecture, one export, NewTermhoard at
+   ordinal 1, and imports from Windows' own DLLs only. */
 #include "Check.h"
 #include "ImageFile.h"
 #include "LibraryFile.h"
@@ -20,11 +21,26 @@ static int IsSystemDll(const char* name) {
     return 0;
 }
 
+/* The machine and header kind a process of this program's architecture loads. */
+#ifdef _WIN64
+enum { kMachine = IMAGE_FILE_MACHINE_AMD64, kMagic = IMAGE_NT_OPTIONAL_HDR64_MAGIC };
+#else
+enum { kMachine = IMAGE_FILE_MACHINE_I386, kMagic = IMAGE_NT_OPTIONAL_HDR32_MAGIC };
+#endif
+
+static void CheckImageKind(const ImageFile* image) {
+    printf("machine 0x%04X, optional header 0x%03X, characteristics 0x%04X\n", image->header->Machine, image->magic,
+           image->header->Characteristics);
+    CHECK(image->header->Machine == kMachine);
+    CHECK(image->magic == kMagic);
+    CHECK((image->header->Characteristics & IMAGE_FILE_DLL) != 0);
+}
+
 static void CheckExports(const ImageFile* image) {
     DWORD size = 0;
     const IMAGE_EXPORT_DIRECTORY* exports =
         (const IMAGE_EXPORT_DIRECTORY*)ImageDirectory(image, IMAGE_DIRECTORY_ENTRY_EXPORT, &size);
-    DWORD exportsRva = image->headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT].VirtualAddress;
+    DWORD exportsRva = image->directories[IMAGE_DIRECTORY_ENTRY_EXPORT].VirtualAddress;
     const DWORD* names;
     const WORD* ordinals;
     const DWORD* functions;
@@ -68,9 +84,8 @@ int main(void) {
     ImageFile image;
     if (!CHECK(LibraryFilePath(path, sizeof path))) return CheckResult();
     image = ReadImageFile(path);
-    if (CHECK(image.headers != NULL)) {
-        CHECK(image.headers->FileHeader.Machine == IMAGE_FILE_MACHINE_I386);
-        CHECK((image.headers->FileHeader.Characteristics & IMAGE_FILE_DLL) != 0);
+    if (CHECK(image.header != NULL)) {
+        CheckImageKind(&image);
         CheckExports(&image);
         CheckImports(&image);
     }

@@ -1,0 +1,3 @@
+# 64-bit Windows, MSVC ABI (clang-cl, lld-link); see ClangClCross.cmake.
+set(TERMHOARD_CLANG_CL_TARGET x86_64-pc-windows-msvc)
+include(${CMAKE_CURRENT_LIST_DIR}/ClangClCross.cmake)

@@ -1,9 +1,10 @@
 # The release package: `cmake --build --preset windows --target package`
 # makes Termhoard-<version>-win32.zip (one folder of that name inside) and
-# its SHA-256 file beside it in the build folder. The zip holds what
-# `cmake --install` lays out (the library, its import library and .def, the
-# type library, header and IDL, the CMake package) and, for a user who only
-# has the zip, the example, the README, the ABI document and the licence.
+# its SHA-256 file beside it in the build folder; the 64-bit build makes
+# Termhoard-<version>-win64.zip. A zip holds what `cmake --install` lays out
+# for its architecture (the library, its import libraries and .def, the type
+# library, header and IDL, the CMake package) and, for a user who only has
+# the zip, the example, the README, the ABI document and the licence.
 if(NOT WIN32)
     return()
 endif()

@@ -18,6 +18,18 @@ InterfacePtr<ITypeLib> LoadTermhoardTypeLib() {
     return library;
 }
 
+InterfacePtr<ITypeInfo> ModuleOf(ITypeLib* library) {
+    InterfacePtr<ITypeInfo> module;
+    for (UINT index = 0; index < library->GetTypeInfoCount(); ++index) {
+        TYPEKIND kind = TKIND_MAX;
+        if (library->GetTypeInfoType(index, &kind) == S_OK && kind == TKIND_MODULE) {
+            EXPECT_FALSE(module) << "a second module at " << index;
+            library->GetTypeInfo(index, module.put());
+        }
+    }
+    return module;
+}
+
 std::string Utf8(const wchar_t* text) {
     if (text == nullptr) return "(null)";
     const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);

@@ -19,6 +19,10 @@ std::wstring LibraryPath();
 // check) when that does not work.
 InterfacePtr<ITypeLib> LoadTermhoardTypeLib();
 
+// The type information of the library's one module, which describes the
+// export; null (and a failed check when there are several) otherwise.
+InterfacePtr<ITypeInfo> ModuleOf(ITypeLib* library);
+
 // The text of a type as SlotShape writes it: "I4", "BSTR*", "iTermhoard**".
 std::string TypeText(ITypeInfo* owner, const TYPEDESC& type);
 std::string Utf8(const wchar_t* text);

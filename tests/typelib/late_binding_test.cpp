@@ -139,7 +139,10 @@ public:
     std::string Run(const Call& call, Arguments& arguments) override {
         const std::wstring operation = call.operation;
         if (operation == L"Add") return NumberText(bag_->Add(arguments.text()));
-        if (operation == L"Clear") return bag_->Clear(), "nothing";
+        if (operation == L"Clear") {
+            bag_->Clear();
+            return "nothing";
+        }
         if (operation == L"Contains") return NumberText(bag_->Contains(arguments.text()));
         if (operation == L"Count") return NumberText(bag_->Count());
         if (operation == L"Find") return NumberText(bag_->Find(arguments.text()));
@@ -293,8 +296,8 @@ TEST_F(LateBinding, GenericCallerAgreesWithSlotCalls) {
     // The bag for the generic caller comes from the module entry too.
     InterfacePtr<iTermhoard> genericBag;
     {
-        InterfacePtr<ITypeInfo> module;
-        ASSERT_EQ(types_->GetTypeInfo(1, module.put()), S_OK);
+        InterfacePtr<ITypeInfo> module = ModuleOf(types_.get());
+        ASSERT_TRUE(module) << "no module in the library";
         const int index = FunctionIndexByName(module.get(), L"NewTermhoard");
         ASSERT_GE(index, 0);
         FunctionDescription function(module.get(), UINT(index));

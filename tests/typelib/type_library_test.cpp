@@ -35,19 +35,6 @@ protected:
         ASSERT_EQ(library_->GetTypeInfoOfGuid(IID_iTermhoard, bag_.put()), S_OK) << "iTermhoard in the library";
     }
 
-    // The type information of the one module, which describes the export.
-    InterfacePtr<ITypeInfo> Module() {
-        InterfacePtr<ITypeInfo> module;
-        for (UINT index = 0; index < library_->GetTypeInfoCount(); ++index) {
-            TYPEKIND kind = TKIND_MAX;
-            if (library_->GetTypeInfoType(index, &kind) == S_OK && kind == TKIND_MODULE) {
-                EXPECT_FALSE(module) << "a second module at " << index;
-                library_->GetTypeInfo(index, module.put());
-            }
-        }
-        return module;
-    }
-
     InterfacePtr<ITypeLib> library_;
     InterfacePtr<ITypeInfo> bag_;
 };
@@ -114,7 +101,7 @@ TEST_F(TypeLibrary, EverySlotIsTheHeadersSlot) {
 }
 
 TEST_F(TypeLibrary, ModuleEntryIsTheExport) {
-    InterfacePtr<ITypeInfo> module = Module();
+    InterfacePtr<ITypeInfo> module = ModuleOf(library_.get());
     ASSERT_TRUE(module) << "no module in the library";
     const SlotShape expected = HeaderExport();
     const int index = FunctionIndexByName(module.get(), Wide(expected.name).c_str());

@@ -1,18 +1,7 @@
 #include "abi/ClassTable.h"
 
-#include "abi/ModuleIds.h"
-#include "core/cBagEntry.h"
-#include "core/cTermhoard.h"
-
-#include <iterator>
-
 namespace com {
 namespace {
-
-const ClassRow kClassTable[] = {
-    {"cBagEntry", CLSID_cBagEntry, &cBagEntry::Make},
-    {"cTermhoard", CLSID_cTermhoard, &cTermhoard::Make},
-};
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -27,8 +16,8 @@ bool SameNameIgnoringAsciiCase(std::string_view left, std::string_view right) {
 }  // namespace
 
 const ClassRow* FindClass(std::string_view name) {
-    for (const ClassRow& row : kClassTable) {
-        if (SameNameIgnoringAsciiCase(row.name, name)) return &row;
+    for (std::size_t i = 0; i < kModuleClassCount; ++i) {
+        if (SameNameIgnoringAsciiCase(kModuleClasses[i].name, name)) return &kModuleClasses[i];
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 
 #include "abi/Platform.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace com {
@@ -13,6 +14,11 @@ struct ClassRow {
     // Makes an object and stores its interface riid in *out (null on failure).
     HRESULT (*make)(REFIID riid, void** out);
 };
+
+// The module's rows, defined beside the classes they name (the object model
+// knows no class of its own).
+extern const ClassRow kModuleClasses[];
+extern const std::size_t kModuleClassCount;
 
 // The module's row for name, compared with ASCII letters folded; null if none.
 const ClassRow* FindClass(std::string_view name);

@@ -3,6 +3,8 @@
 
 #include "abi/Platform.h"
 
+namespace com {
+
 template <class Interface>
 class InterfacePtr {
 public:
@@ -29,6 +31,9 @@ public:
         reset();
         return &pointer_;
     }
+    // The same for slots that store through a void** (QueryInterface,
+    // CreateInstance): the variable's address as the slot wants it.
+    void** put_void() { return reinterpret_cast<void**>(put()); }
     // Hands the reference to the caller, who releases it from now on.
     Interface* release() {
         Interface* pointer = pointer_;
@@ -44,3 +49,5 @@ public:
 private:
     Interface* pointer_ = nullptr;
 };
+
+}  // namespace com

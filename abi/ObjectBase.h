@@ -2,13 +2,15 @@
 // pointers (its primary interface, IClassFactory, IUnknown: three vtable
 // pointers at the start of the object), one count they share, then the
 // class's fields. Derived supplies:
-//   static const GUID& PrimaryId();      the primary interface's id
-//   bool Construct();                    optional; false means "could not be
-//                                        made" and the object is destroyed
-//   static Derived* MakeUnconstructed(); optional; where the memory comes from
-//   static void Dispose(Derived*);       optional; its counterpart
+//   static const GUID& PrimaryId();  the primary interface's id
+//   bool Create();                   optional; the class's constructor, run
+//                                    once the object is made; false means
+//                                    "could not be made" and it is destroyed
+//   static Derived* Allocate();      optional; where the memory comes from
+//   static void Dispose(Derived*);   optional; its counterpart
 // and declares `friend com::ObjectBase<Derived, Primary>` so that a private
-// destructor (which releases the fields, in the class's order) can be run.
+// Create and a private destructor (which releases the fields, in the class's
+// order) can be run.
 #pragma once
 
 #include "abi/Allocation.h"
@@ -80,11 +82,11 @@ public:
     static HRESULT Make(REFIID riid, void** out) {
         *out = nullptr;
         if (!Answers(riid)) return E_NOINTERFACE;
-        Derived* object = Derived::MakeUnconstructed();
+        Derived* object = Derived::Allocate();
         if (object == nullptr) return E_OUTOFMEMORY;
         // The count of 1 is the reference handed out through *out.
         *out = object->InterfaceFor(riid);
-        if (!object->Construct()) {
+        if (!object->Create()) {
             // Half-made objects are never handed out.
             *out = nullptr;
             object->Release();
@@ -93,10 +95,10 @@ public:
         return S_OK;
     }
 
-    // A new object with count 1 and its fields zero, or null; the caller owns
-    // the reference. For classes without a constructor this is the whole of
-    // creation.
-    static Derived* MakeUnconstructed() {
+    // Allocates an object and runs its C++ constructor (count 1, fields zero),
+    // or answers null; the caller owns the reference. The class's own
+    // constructor, Create, is not run yet.
+    static Derived* Allocate() {
         void* memory = AllocateMemory(sizeof(Derived));
         if (memory == nullptr) return nullptr;
         return new (memory) Derived();
@@ -107,9 +109,9 @@ protected:
     ~ObjectBase() = default;
 
     // Classes without a constructor of their own are made by this one.
-    bool Construct() { return true; }
+    bool Create() { return true; }
 
-    // Runs the destructor and frees the memory MakeUnconstructed gave.
+    // Runs the destructor and frees the memory Allocate gave.
     static void Dispose(Derived* object) {
         object->~Derived();
         FreeMemory(object);

@@ -21,11 +21,10 @@ install(FILES examples/CMakeLists.txt examples/ListWords.c DESTINATION examples)
 # the tests.
 add_custom_target(termhoard_package_contents DEPENDS Termhoard termhoard_msvc_import_library)
 
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(TERMHOARD_PACKAGE_SYSTEM win64)
-else()
-    set(TERMHOARD_PACKAGE_SYSTEM win32)
-endif()
+# Windows kits name their architecture win32 or win64.
+set(TERMHOARD_PACKAGE_SYSTEM_x86 win32)
+set(TERMHOARD_PACKAGE_SYSTEM_x64 win64)
+set(TERMHOARD_PACKAGE_SYSTEM ${TERMHOARD_PACKAGE_SYSTEM_${TERMHOARD_ARCH}})
 set(CPACK_PACKAGE_NAME Termhoard)
 set(CPACK_PACKAGE_VENDOR "The Termhoard authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "An insertion-ordered bag of byte strings for Windows")

@@ -27,7 +27,7 @@ void cBagEntry::Reset() {
 
 cBagEntry::~cBagEntry() { com::FreeString(Text); }
 
-cBagEntry* cBagEntry::MakeUnconstructed() {
+cBagEntry* cBagEntry::Allocate() {
     EntrySlab* slab = EntrySlab::Make(1);
     return slab == nullptr ? nullptr : slab->Entry(0);
 }

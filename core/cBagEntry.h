@@ -3,7 +3,7 @@
 // owns it gives the fields their meaning.
 #pragma once
 
-#include "abi/ModuleIds.h"
+#include "core/EntryIds.h"
 #include "abi/ObjectBase.h"
 #include "abi/StringHandle.h"
 #include "core/iBagEntry.h"
@@ -30,7 +30,7 @@ public:
     void Reset();
 
     // Entries live in slabs (EntrySlab); one made on its own gets a slab of one.
-    static cBagEntry* MakeUnconstructed();
+    static cBagEntry* Allocate();
 
 private:
     friend com::ObjectBase<cBagEntry, iBagEntry>;

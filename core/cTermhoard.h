@@ -66,7 +66,6 @@ private:
 
     ~cTermhoard();
 
-    bool Construct() { return Create(); }
     bool Create();
     bool Resize(int32_t& n);
     int32_t Insert(const BSTR* text);

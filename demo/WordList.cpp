@@ -35,7 +35,7 @@ void WriteItems(iTermhoard& bag, Console& console) {
 }  // namespace
 
 int ListDistinctWords(std::string_view text, Console& console) {
-    InterfacePtr<iTermhoard> bag;
+    com::InterfacePtr<iTermhoard> bag;
     com::CreateByName(bag.variable(), "cTermhoard", IID_iTermhoard);
     // Without memory for the bag there is nothing to list.
     if (!bag) return 1;

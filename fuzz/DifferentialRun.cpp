@@ -80,12 +80,12 @@ void DifferentialRun::ChooseFault() {
 }
 
 void DifferentialRun::StartFault() {
-    if (faultChosen_) com::InjectFault(faultMode_, faultAt_);
+    if (faultChosen_) fault_.emplace(faultMode_, faultAt_);
 }
 
 bool DifferentialRun::EndFault() {
-    const bool fired = faultChosen_ && com::FaultFired();
-    com::ClearFault();
+    const bool fired = fault_ && fault_->Fired();
+    fault_.reset();
     faultChosen_ = false;
     return fired;
 }
@@ -149,14 +149,14 @@ void DifferentialRun::Item(Pair& pair) {
 }
 
 void DifferentialRun::MakeBag() {
-    InterfacePtr<iTermhoard> bag;
+    com::InterfacePtr<iTermhoard> bag;
     const bool fromFactory = !pairs_.empty() && (input_.Next() & 1);
     if (fromFactory) {
-        InterfacePtr<IClassFactory> factory;
+        com::InterfacePtr<IClassFactory> factory;
         StartFault();
-        Require(pairs_[current_].bag->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())) == S_OK,
+        Require(pairs_[current_].bag->QueryInterface(IID_IClassFactory, factory.put_void()) == S_OK,
                 "QueryInterface for IClassFactory");
-        factory->CreateInstance(nullptr, IID_iTermhoard, reinterpret_cast<void**>(bag.put()));
+        factory->CreateInstance(nullptr, IID_iTermhoard, bag.put_void());
     } else {
         StartFault();
         com::CreateByName(bag.put(), "cTermhoard", IID_iTermhoard);

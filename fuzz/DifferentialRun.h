@@ -6,11 +6,13 @@
 
 #include "abi/Allocation.h"
 #include "abi/InterfacePtr.h"
+#include "abi/ScopedFault.h"
 #include "fuzz/BagModel.h"
 #include "fuzz/ByteStream.h"
 #include "termhoard.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,7 @@ public:
 
 private:
     struct Pair {
-        InterfacePtr<iTermhoard> bag;
+        com::InterfacePtr<iTermhoard> bag;
         BagModel model;
     };
 
@@ -50,4 +52,5 @@ private:
     bool faultChosen_ = false;
     com::FaultMode faultMode_ = com::FaultMode::None;
     uint64_t faultAt_ = 0;
+    std::optional<com::ScopedFault> fault_;  // armed between StartFault and EndFault
 };

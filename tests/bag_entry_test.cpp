@@ -1,5 +1,5 @@
 // The entry's six accessors: values stored unchanged, text copied byte-exact.
-#include "abi/ModuleIds.h"
+#include "core/EntryIds.h"
 #include "core/iBagEntry.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,7 +16,7 @@ protected:
         entry_.reset();
         LeakCheckedTest::TearDown();
     }
-    InterfacePtr<iBagEntry> entry_;
+    com::InterfacePtr<iBagEntry> entry_;
 };
 
 TEST_F(BagEntry, FreshEntryIsAllZero) {
@@ -78,14 +78,14 @@ TEST_F(BagEntry, TextThatCannotBeCopiedLeavesTheOldText) {
     auto text = MakeString("kept");
     entry_->put_Text(text.get());
     auto other = MakeString("other");
-    com::InjectFault(com::FaultMode::FailOne, 1);
-    entry_->put_Text(other.get());
-    com::ClearFault();
+    {
+        com::ScopedFault fault(com::FaultMode::FailOne, 1);
+        entry_->put_Text(other.get());
+    }
     EXPECT_EQ(TakeBytes(entry_->get_Text()), "kept");
 
-    com::InjectFault(com::FaultMode::FailOne, 1);
+    com::ScopedFault fault(com::FaultMode::FailOne, 1);
     EXPECT_EQ(entry_->get_Text(), nullptr);
-    com::ClearFault();
 }
 
 }  // namespace

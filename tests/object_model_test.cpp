@@ -1,5 +1,5 @@
 // Identities, reference counts, the class factory and creation by name.
-#include "abi/ModuleIds.h"
+#include "core/EntryIds.h"
 #include "core/iBagEntry.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,7 +24,7 @@ TEST_F(ObjectModel, CountsStartAtOneAndReleaseDestroys) {
 }
 
 TEST_F(ObjectModel, QueryInterfaceHandsBackTheCreatedPointerForThePrimaryId) {
-    InterfacePtr<iTermhoard> bag = MakeBag();
+    com::InterfacePtr<iTermhoard> bag = MakeBag();
     void* out = nullptr;
     ASSERT_EQ(bag->QueryInterface(IID_iTermhoard, &out), S_OK);
     EXPECT_EQ(out, bag.get());
@@ -34,13 +34,13 @@ TEST_F(ObjectModel, QueryInterfaceHandsBackTheCreatedPointerForThePrimaryId) {
 }
 
 TEST_F(ObjectModel, OneUnknownPointerThroughEveryInterface) {
-    InterfacePtr<iTermhoard> bag = MakeBag();
-    InterfacePtr<IClassFactory> factory;
-    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
-    InterfacePtr<IUnknown> viaPrimary, viaFactory, viaUnknown;
-    ASSERT_EQ(bag->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(viaPrimary.put())), S_OK);
-    ASSERT_EQ(factory->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(viaFactory.put())), S_OK);
-    ASSERT_EQ(viaPrimary->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(viaUnknown.put())), S_OK);
+    com::InterfacePtr<iTermhoard> bag = MakeBag();
+    com::InterfacePtr<IClassFactory> factory;
+    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, factory.put_void()), S_OK);
+    com::InterfacePtr<IUnknown> viaPrimary, viaFactory, viaUnknown;
+    ASSERT_EQ(bag->QueryInterface(IID_IUnknown, viaPrimary.put_void()), S_OK);
+    ASSERT_EQ(factory->QueryInterface(IID_IUnknown, viaFactory.put_void()), S_OK);
+    ASSERT_EQ(viaPrimary->QueryInterface(IID_IUnknown, viaUnknown.put_void()), S_OK);
 
     EXPECT_EQ(viaPrimary.get(), viaFactory.get());
     EXPECT_EQ(viaPrimary.get(), viaUnknown.get());
@@ -51,8 +51,8 @@ TEST_F(ObjectModel, OneUnknownPointerThroughEveryInterface) {
     EXPECT_REF(bag.get(), 5);
     EXPECT_REF(factory.get(), 5);
 
-    InterfacePtr<iTermhoard> back;
-    ASSERT_EQ(viaUnknown->QueryInterface(IID_iTermhoard, reinterpret_cast<void**>(back.put())), S_OK);
+    com::InterfacePtr<iTermhoard> back;
+    ASSERT_EQ(viaUnknown->QueryInterface(IID_iTermhoard, back.put_void()), S_OK);
     EXPECT_EQ(back.get(), bag.get());
 }
 
@@ -70,7 +70,7 @@ TEST_F(ObjectModel, QueryInterfaceRefusesEveryOtherIdWithNullOut) {
         {"CLSID_cTermhoard", &CLSID_cTermhoard},
         {"CLSID_cBagEntry", &CLSID_cBagEntry},
     };
-    InterfacePtr<iTermhoard> bag = MakeBag();
+    com::InterfacePtr<iTermhoard> bag = MakeBag();
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
         void* out = kUntouched;
@@ -81,7 +81,7 @@ TEST_F(ObjectModel, QueryInterfaceRefusesEveryOtherIdWithNullOut) {
 }
 
 TEST_F(ObjectModel, EntryAnswersItsOwnIdsOnly) {
-    InterfacePtr<iBagEntry> entry;
+    com::InterfacePtr<iBagEntry> entry;
     com::CreateByName(entry.put(), "cBagEntry", IID_iBagEntry);
     ASSERT_TRUE(entry);
     void* out = kUntouched;
@@ -94,14 +94,14 @@ TEST_F(ObjectModel, EntryAnswersItsOwnIdsOnly) {
 }
 
 TEST_F(ObjectModel, CreateInstanceMakesAnIndependentEmptyBag) {
-    InterfacePtr<iTermhoard> bag = MakeBag();
+    com::InterfacePtr<iTermhoard> bag = MakeBag();
     auto word = MakeString("word");
     bag->Add(word.address());
-    InterfacePtr<IClassFactory> factory;
-    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+    com::InterfacePtr<IClassFactory> factory;
+    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, factory.put_void()), S_OK);
 
-    InterfacePtr<iTermhoard> second;
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_iTermhoard, reinterpret_cast<void**>(second.put())), S_OK);
+    com::InterfacePtr<iTermhoard> second;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_iTermhoard, second.put_void()), S_OK);
     ASSERT_TRUE(second);
     EXPECT_NE(second.get(), bag.get());
     EXPECT_REF(second.get(), 1);
@@ -114,9 +114,9 @@ TEST_F(ObjectModel, CreateInstanceMakesAnIndependentEmptyBag) {
 }
 
 TEST_F(ObjectModel, CreateInstanceRefusals) {
-    InterfacePtr<iTermhoard> bag = MakeBag();
-    InterfacePtr<IClassFactory> factory;
-    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+    com::InterfacePtr<iTermhoard> bag = MakeBag();
+    com::InterfacePtr<IClassFactory> factory;
+    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, factory.put_void()), S_OK);
 
     void* out = kUntouched;
     EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(bag.get()), IID_iTermhoard, &out),
@@ -129,23 +129,23 @@ TEST_F(ObjectModel, CreateInstanceRefusals) {
 }
 
 TEST_F(ObjectModel, CreateInstanceOnAnEntryMakesAFreshEntry) {
-    InterfacePtr<iBagEntry> entry;
+    com::InterfacePtr<iBagEntry> entry;
     com::CreateByName(entry.put(), "cBagEntry", IID_iBagEntry);
     entry->put_Hash(7);
-    InterfacePtr<IClassFactory> factory;
-    ASSERT_EQ(entry->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
-    InterfacePtr<IUnknown> unknown;
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(unknown.put())), S_OK);
-    InterfacePtr<iBagEntry> made;
-    ASSERT_EQ(unknown->QueryInterface(IID_iBagEntry, reinterpret_cast<void**>(made.put())), S_OK);
+    com::InterfacePtr<IClassFactory> factory;
+    ASSERT_EQ(entry->QueryInterface(IID_IClassFactory, factory.put_void()), S_OK);
+    com::InterfacePtr<IUnknown> unknown;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, unknown.put_void()), S_OK);
+    com::InterfacePtr<iBagEntry> made;
+    ASSERT_EQ(unknown->QueryInterface(IID_iBagEntry, made.put_void()), S_OK);
     EXPECT_EQ(made->get_Hash(), 0);
     EXPECT_REF(made.get(), 2);
 }
 
 TEST_F(ObjectModel, LockServerAddsAndEndsAReference) {
-    InterfacePtr<iTermhoard> bag = MakeBag();
-    InterfacePtr<IClassFactory> factory;
-    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+    com::InterfacePtr<iTermhoard> bag = MakeBag();
+    com::InterfacePtr<IClassFactory> factory;
+    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, factory.put_void()), S_OK);
     EXPECT_EQ(factory->LockServer(1), S_OK);
     EXPECT_REF(bag.get(), 3);
     EXPECT_EQ(factory->LockServer(0), S_OK);
@@ -163,17 +163,17 @@ TEST_F(ObjectModel, CreateByNameFoldsAsciiCaseOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InterfacePtr<iBagEntry> entry;
+        com::InterfacePtr<iBagEntry> entry;
         com::CreateByName(entry.put(), c.name, IID_iBagEntry);
         EXPECT_EQ(static_cast<bool>(entry), c.found);
     }
-    InterfacePtr<iTermhoard> bag;
+    com::InterfacePtr<iTermhoard> bag;
     com::CreateByName(bag.put(), "CTERMHOARD", IID_iTermhoard);
     EXPECT_TRUE(bag);
 }
 
 TEST_F(ObjectModel, CreateByNameLeavesNullForAnInterfaceTheClassLacks) {
-    InterfacePtr<iTermhoard> bag;
+    com::InterfacePtr<iTermhoard> bag;
     com::CreateByName(bag.put(), "cTermhoard", IID_iBagEntry);
     EXPECT_FALSE(bag);
     com::CreateByName(bag.put(), "cTermhoard", CLSID_cTermhoard);
@@ -181,7 +181,7 @@ TEST_F(ObjectModel, CreateByNameLeavesNullForAnInterfaceTheClassLacks) {
 }
 
 TEST_F(ObjectModel, CreateByNameReleasesTheOldReferenceFirst) {
-    InterfacePtr<iTermhoard> bag = MakeBag();
+    com::InterfacePtr<iTermhoard> bag = MakeBag();
     iTermhoard* first = bag.get();
     first->AddRef();  // keep the first bag alive to watch its count
     com::CreateByName(bag.variable(), "cTermhoard", IID_iTermhoard);
@@ -195,14 +195,15 @@ TEST_F(ObjectModel, CreateByNameReleasesTheOldReferenceFirst) {
 }
 
 TEST_F(ObjectModel, CreateByNameDestroysTheOldBagBeforeMakingTheNew) {
-    InterfacePtr<iTermhoard> bag = MakeBag();
+    com::InterfacePtr<iTermhoard> bag = MakeBag();
     const int64_t oneBag = Live();
     // With the old bag gone first, the fresh one's allocations can reuse the
     // memory: failing allocations from the very first one shows the release
     // ran even though nothing new could be made.
-    com::InjectFault(com::FaultMode::FailFrom, 1);
-    com::CreateByName(bag.variable(), "cTermhoard", IID_iTermhoard);
-    com::ClearFault();
+    {
+        com::ScopedFault fault(com::FaultMode::FailFrom, 1);
+        com::CreateByName(bag.variable(), "cTermhoard", IID_iTermhoard);
+    }
     EXPECT_FALSE(bag);
     EXPECT_LT(Live(), oneBag);
 }
@@ -211,11 +212,13 @@ TEST_F(ObjectModel, FailedCreationLeavesTheVariableNullAndNothingAllocated) {
     // Object, buckets, entry slots and 54 fresh entries: fail each in turn.
     for (uint64_t nth = 1;; ++nth) {
         SCOPED_TRACE(nth);
-        InterfacePtr<iTermhoard> bag;
-        com::InjectFault(com::FaultMode::FailOne, nth);
-        com::CreateByName(bag.put(), "cTermhoard", IID_iTermhoard);
-        const bool fired = com::FaultFired();
-        com::ClearFault();
+        com::InterfacePtr<iTermhoard> bag;
+        bool fired;
+        {
+            com::ScopedFault fault(com::FaultMode::FailOne, nth);
+            com::CreateByName(bag.put(), "cTermhoard", IID_iTermhoard);
+            fired = fault.Fired();
+        }
         if (!fired) {
             ASSERT_TRUE(bag);
             EXPECT_EQ(bag->Count(), 0);
@@ -227,15 +230,16 @@ TEST_F(ObjectModel, FailedCreationLeavesTheVariableNullAndNothingAllocated) {
 }
 
 TEST_F(ObjectModel, CreateInstanceReportsOutOfMemory) {
-    InterfacePtr<iTermhoard> bag = MakeBag();
-    InterfacePtr<IClassFactory> factory;
-    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+    com::InterfacePtr<iTermhoard> bag = MakeBag();
+    com::InterfacePtr<IClassFactory> factory;
+    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, factory.put_void()), S_OK);
     for (const uint64_t nth : {1u, 2u, 3u}) {
         SCOPED_TRACE(nth);
         void* out = kUntouched;
-        com::InjectFault(com::FaultMode::FailOne, nth);
-        EXPECT_EQ(factory->CreateInstance(nullptr, IID_iTermhoard, &out), E_OUTOFMEMORY);
-        com::ClearFault();
+        {
+            com::ScopedFault fault(com::FaultMode::FailOne, nth);
+            EXPECT_EQ(factory->CreateInstance(nullptr, IID_iTermhoard, &out), E_OUTOFMEMORY);
+        }
         EXPECT_EQ(out, nullptr);
     }
 }
@@ -243,7 +247,7 @@ TEST_F(ObjectModel, CreateInstanceReportsOutOfMemory) {
 TEST_F(ObjectModel, DestroyingAFullBagLeavesNothingAllocated) {
     const int64_t before = Live();
     {
-        InterfacePtr<iTermhoard> bag = MakeBag();
+        com::InterfacePtr<iTermhoard> bag = MakeBag();
         for (int i = 0; i < 500; ++i) {
             auto text = MakeString("string " + std::to_string(i));
             bag->Add(text.address());

@@ -1,6 +1,6 @@
 // Every slot called by its index in the raw slot table, with the standard
 // calling convention, the way a C client calls it.
-#include "abi/ModuleIds.h"
+#include "core/EntryIds.h"
 #include "core/iBagEntry.h"
 #include "tests/support/TestSupport.h"
 
@@ -59,7 +59,7 @@ TEST_F(SlotTable, BagSlotsInOrder) {
 }
 
 TEST_F(SlotTable, EntrySlotsInOrder) {
-    InterfacePtr<iBagEntry> owned;
+    com::InterfacePtr<iBagEntry> owned;
     com::CreateByName(owned.put(), "cBagEntry", IID_iBagEntry);
     void* entry = owned.get();
     auto text = MakeString("\0x"s);

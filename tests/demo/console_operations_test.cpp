@@ -100,72 +100,51 @@ INPUT_RECORD OtherEvent(WORD type) {
 
 using Screen = std::vector<std::string>;
 
-TEST_F(ConsoleOperations, TextGoesIntoCellsAtTheCursor) {
-    WindowsConsole console(buffer_, input_);
-    SetConsoleCursorPosition(buffer_, {2, 1});
-    console.WriteText("abc");
-    EXPECT_EQ(Rows(), (Screen{"..........", "..abc.....", "..........", ".........."}));
-    ExpectCursor(5, 1);
-}
+// What the demo writes, step by step, from a cursor on a filled buffer, and
+// the cells and cursor it must leave.
+struct WriteCase {
+    const char* name;
+    wchar_t fill;
+    COORD start;
+    std::vector<const char*> steps;  // a text, or nullptr for a new line
+    Screen rows;
+    COORD cursor;
+};
 
-TEST_F(ConsoleOperations, EmptyTextChangesNothing) {
-    WindowsConsole console(buffer_, input_);
-    SetConsoleCursorPosition(buffer_, {3, 2});
-    console.WriteText("");
-    EXPECT_EQ(Rows(), (Screen{"..........", "..........", "..........", ".........."}));
-    ExpectCursor(3, 2);
-}
-
-TEST_F(ConsoleOperations, NewLineMovesToColumnZeroOfTheNextRowWritingNothing) {
-    WindowsConsole console(buffer_, input_);
-    SetConsoleCursorPosition(buffer_, {4, 1});
-    console.NewLine();
-    EXPECT_EQ(Rows(), (Screen{"..........", "..........", "..........", ".........."}));
-    ExpectCursor(0, 2);
-}
-
-TEST_F(ConsoleOperations, LongTextWrapsToColumnZeroOfTheNextRow) {
-    WindowsConsole console(buffer_, input_);
-    SetConsoleCursorPosition(buffer_, {6, 0});
-    console.WriteText("abcdefgh");
-    EXPECT_EQ(Rows(), (Screen{"......abcd", "efgh......", "..........", ".........."}));
-    ExpectCursor(4, 1);
-}
-
-TEST_F(ConsoleOperations, TextFillingTheRowTakesOneRowBeforeANewLine) {
-    WindowsConsole console(buffer_, input_);
-    console.WriteText("abcdefghij");
-    console.NewLine();
-    console.WriteText("k");
-    EXPECT_EQ(Rows(), (Screen{"abcdefghij", "k.........", "..........", ".........."}));
-    ExpectCursor(1, 1);
-}
-
-TEST_F(ConsoleOperations, TextFillingTheRowWrapsWhenMoreTextFollows) {
-    WindowsConsole console(buffer_, input_);
-    console.WriteText("abcdefghij");
-    console.WriteText("k");
-    EXPECT_EQ(Rows(), (Screen{"abcdefghij", "k.........", "..........", ".........."}));
-    ExpectCursor(1, 1);
-}
-
-TEST_F(ConsoleOperations, NewLineOnTheBottomRowScrollsUpOneRow) {
-    Fill(L' ');
-    WindowsConsole console(buffer_, input_);
-    for (const char* line : {"r0", "r1", "r2", "r3"}) {
-        console.WriteText(line);
-        console.NewLine();
+TEST_F(ConsoleOperations, TextAndNewLinesLeaveTheseCellsAndThisCursor) {
+    const Screen dots = {"..........", "..........", "..........", ".........."};
+    const WriteCase cases[] = {
+        {"text goes into cells at the cursor", L'.', {2, 1}, {"abc"},
+         {"..........", "..abc.....", "..........", ".........."}, {5, 1}},
+        {"empty text changes nothing", L'.', {3, 2}, {""}, dots, {3, 2}},
+        {"a new line moves to column 0 of the next row, writing nothing", L'.', {4, 1}, {nullptr}, dots, {0, 2}},
+        {"long text wraps to column 0 of the next row", L'.', {6, 0}, {"abcdefgh"},
+         {"......abcd", "efgh......", "..........", ".........."}, {4, 1}},
+        {"text filling the row takes one row before a new line", L'.', {0, 0}, {"abcdefghij", nullptr, "k"},
+         {"abcdefghij", "k.........", "..........", ".........."}, {1, 1}},
+        {"text filling the row wraps when more text follows", L'.', {0, 0}, {"abcdefghij", "k"},
+         {"abcdefghij", "k.........", "..........", ".........."}, {1, 1}},
+        {"a new line on the bottom row scrolls up one row", L' ', {0, 0},
+         {"r0", nullptr, "r1", nullptr, "r2", nullptr, "r3", nullptr},
+         {"r1        ", "r2        ", "r3        ", "          "}, {0, 3}},
+        {"a wrap on the bottom row scrolls before writing", L'.', {0, 3}, {"abcdefghijkl"},
+         {"..........", "..........", "abcdefghij", "kl        "}, {2, 3}},
+    };
+    for (const WriteCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        Fill(row.fill);
+        SetConsoleCursorPosition(buffer_, row.start);
+        WindowsConsole console(buffer_, input_);
+        for (const char* step : row.steps) {
+            if (step == nullptr) {
+                console.NewLine();
+            } else {
+                console.WriteText(step);
+            }
+        }
+        EXPECT_EQ(Rows(), row.rows);
+        ExpectCursor(row.cursor.X, row.cursor.Y);
     }
-    EXPECT_EQ(Rows(), (Screen{"r1        ", "r2        ", "r3        ", "          "}));
-    ExpectCursor(0, 3);
-}
-
-TEST_F(ConsoleOperations, WrapOnTheBottomRowScrollsBeforeWriting) {
-    WindowsConsole console(buffer_, input_);
-    SetConsoleCursorPosition(buffer_, {0, 3});
-    console.WriteText("abcdefghijkl");
-    EXPECT_EQ(Rows(), (Screen{"..........", "..........", "abcdefghij", "kl        "}));
-    ExpectCursor(2, 3);
 }
 
 TEST_F(ConsoleOperations, WaitSkipsModifiersReleasesAndOtherEventsAlreadyWaiting) {

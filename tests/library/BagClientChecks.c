@@ -20,14 +20,14 @@ static void CheckFreshBag(NewTermhoardFunction newTermhoard) {
     int32_t index;
     newTermhoard(&bag);
     REQUIRE(bag != NULL);
-    CHECK(bag->lpVtbl->Count(bag) == 0);
-    CHECK(bag->lpVtbl->Find(bag, &absent) == -1);
-    CHECK(bag->lpVtbl->Find(bag, &empty) == -1);
-    CHECK(bag->lpVtbl->Contains(bag, &absent) == 0);
-    for (index = -1; index <= 1; ++index) CHECK(bag->lpVtbl->Item(bag, &index) == NULL);
-    CHECK(bag->lpVtbl->AddRef(bag) == 2);
-    CHECK(bag->lpVtbl->Release(bag) == 1);
-    CHECK(bag->lpVtbl->Release(bag) == 0);
+    CHECK_EQ(bag->lpVtbl->Count(bag), 0);
+    CHECK_EQ(bag->lpVtbl->Find(bag, &absent), -1);
+    CHECK_EQ(bag->lpVtbl->Find(bag, &empty), -1);
+    CHECK_EQ(bag->lpVtbl->Contains(bag, &absent), 0);
+    for (index = -1; index <= 1; ++index) CHECK_PTR(bag->lpVtbl->Item(bag, &index), NULL);
+    CHECK_EQ(bag->lpVtbl->AddRef(bag), 2);
+    CHECK_EQ(bag->lpVtbl->Release(bag), 1);
+    CHECK_EQ(bag->lpVtbl->Release(bag), 0);
     SysFreeString(absent);
 }
 
@@ -39,37 +39,39 @@ static void CheckEverySlot(NewTermhoardFunction newTermhoard) {
     BSTR first, again;
     newTermhoard(&bag);
     REQUIRE(bag != NULL);
-    CHECK(bag->lpVtbl->Add(bag, &abc) == 0);
-    CHECK(abc == kept && HasBytes(abc, "abc", 3)); /* read through, never written */
-    CHECK(bag->lpVtbl->Add(bag, &abd) == 1);
-    CHECK(bag->lpVtbl->Add(bag, &abc) == 0);
-    CHECK(bag->lpVtbl->Count(bag) == 2);
-    CHECK(bag->lpVtbl->Contains(bag, &abd) == -1);
-    CHECK(bag->lpVtbl->Find(bag, &abd) == 1);
+    CHECK_EQ(bag->lpVtbl->Add(bag, &abc), 0);
+    CHECK_PTR(abc, kept); /* read through, never written */
+    CHECK_BYTES(abc, "abc", 3);
+    CHECK_EQ(bag->lpVtbl->Add(bag, &abd), 1);
+    CHECK_EQ(bag->lpVtbl->Add(bag, &abc), 0);
+    CHECK_EQ(bag->lpVtbl->Count(bag), 2);
+    CHECK_EQ(bag->lpVtbl->Contains(bag, &abd), -1);
+    CHECK_EQ(bag->lpVtbl->Find(bag, &abd), 1);
 
     /* The bag holds copies: the caller's handles can go. */
     SysFreeString(abc);
     first = bag->lpVtbl->Item(bag, &zero);
     again = bag->lpVtbl->Item(bag, &zero);
-    CHECK(HasBytes(first, "abc", 3) && HasBytes(again, "abc", 3));
-    CHECK(first != again); /* each result is the caller's own copy */
+    CHECK_BYTES(first, "abc", 3);
+    CHECK_BYTES(again, "abc", 3);
+    CHECK_PTR_NE(first, again); /* each result is the caller's own copy */
     SysFreeString(first);
     SysFreeString(again);
-    CHECK(bag->lpVtbl->Item(bag, &two) == NULL);
+    CHECK_PTR(bag->lpVtbl->Item(bag, &two), NULL);
 
     bag->lpVtbl->Clear(bag);
-    CHECK(bag->lpVtbl->Count(bag) == 0);
-    CHECK(bag->lpVtbl->Find(bag, &abd) == -1);
-    CHECK(bag->lpVtbl->Contains(bag, &abd) == 0);
-    CHECK(bag->lpVtbl->Item(bag, &zero) == NULL);
-    CHECK(bag->lpVtbl->Add(bag, &abd) == 0);
-    CHECK(bag->lpVtbl->Item(bag, &one) == NULL);
+    CHECK_EQ(bag->lpVtbl->Count(bag), 0);
+    CHECK_EQ(bag->lpVtbl->Find(bag, &abd), -1);
+    CHECK_EQ(bag->lpVtbl->Contains(bag, &abd), 0);
+    CHECK_PTR(bag->lpVtbl->Item(bag, &zero), NULL);
+    CHECK_EQ(bag->lpVtbl->Add(bag, &abd), 0);
+    CHECK_PTR(bag->lpVtbl->Item(bag, &one), NULL);
 
     /* Growth past the first table size keeps every index. */
     bag->lpVtbl->Clear(bag);
-    CHECK(AddNumberedWords(bag, 500));
-    CHECK(HoldsNumberedWords(bag, 500));
-    CHECK(bag->lpVtbl->Release(bag) == 0);
+    CHECK_EQ(AddNumberedWords(bag, 500), 500);
+    CHECK_EQ(NumberedWordsHeld(bag, 500), 500);
+    CHECK_EQ(bag->lpVtbl->Release(bag), 0);
     SysFreeString(abd);
 }
 
@@ -96,20 +98,20 @@ static void CheckByteExactRoundTrips(NewTermhoardFunction newTermhoard) {
     for (i = 0; i < kCases; ++i) {
         BSTR text = NewBytes(cases[i].bytes, cases[i].length);
         CheckContext(cases[i].name);
-        CHECK(bag->lpVtbl->Add(bag, &text) == i);
+        CHECK_EQ(bag->lpVtbl->Add(bag, &text), i);
         SysFreeString(text);
     }
     for (i = 0; i < kCases; ++i) {
         BSTR text = NewBytes(cases[i].bytes, cases[i].length);
         BSTR item = bag->lpVtbl->Item(bag, &i);
         CheckContext(cases[i].name);
-        CHECK(HasBytes(item, cases[i].bytes, cases[i].length));
-        CHECK(bag->lpVtbl->Find(bag, &text) == i);
+        CHECK_BYTES(item, cases[i].bytes, cases[i].length);
+        CHECK_EQ(bag->lpVtbl->Find(bag, &text), i);
         SysFreeString(item);
         SysFreeString(text);
     }
     CheckContext(NULL);
-    CHECK(bag->lpVtbl->Release(bag) == 0);
+    CHECK_EQ(bag->lpVtbl->Release(bag), 0);
 }
 
 static void CheckEveryByteValue(NewTermhoardFunction newTermhoard) {
@@ -122,12 +124,12 @@ static void CheckEveryByteValue(NewTermhoardFunction newTermhoard) {
     text = NewBytes(all, sizeof all);
     newTermhoard(&bag);
     REQUIRE(bag != NULL);
-    CHECK(bag->lpVtbl->Add(bag, &text) == 0);
+    CHECK_EQ(bag->lpVtbl->Add(bag, &text), 0);
     item = bag->lpVtbl->Item(bag, &zero);
-    CHECK(HasBytes(item, all, sizeof all));
+    CHECK_BYTES(item, all, sizeof all);
     SysFreeString(item);
     SysFreeString(text);
-    CHECK(bag->lpVtbl->Release(bag) == 0);
+    CHECK_EQ(bag->lpVtbl->Release(bag), 0);
 }
 
 static void CheckEmptyAndAbsentAreOne(NewTermhoardFunction newTermhoard) {
@@ -138,12 +140,12 @@ static void CheckEmptyAndAbsentAreOne(NewTermhoardFunction newTermhoard) {
     newTermhoard(&bag);
     REQUIRE(bag != NULL);
     index = bag->lpVtbl->Add(bag, &absent);
-    CHECK(index == 0);
-    CHECK(bag->lpVtbl->Add(bag, &empty) == index);
-    CHECK(bag->lpVtbl->Find(bag, &empty) == index);
-    CHECK(bag->lpVtbl->Count(bag) == 1);
-    CHECK(bag->lpVtbl->Item(bag, &index) == NULL); /* empty comes back as no allocation */
-    CHECK(bag->lpVtbl->Release(bag) == 0);
+    CHECK_EQ(index, 0);
+    CHECK_EQ(bag->lpVtbl->Add(bag, &empty), index);
+    CHECK_EQ(bag->lpVtbl->Find(bag, &empty), index);
+    CHECK_EQ(bag->lpVtbl->Count(bag), 1);
+    CHECK_PTR(bag->lpVtbl->Item(bag, &index), NULL); /* empty comes back as no allocation */
+    CHECK_EQ(bag->lpVtbl->Release(bag), 0);
     SysFreeString(empty);
 }
 
@@ -155,22 +157,22 @@ static void CheckUtf16HandlesAreRawBytes(NewTermhoardFunction newTermhoard) {
     BSTR narrowH = NewBytes("h", 1), wideH = NewBytes("h\0", 2);
     BSTR item;
     int32_t index;
-    CHECK(SysStringByteLen(wide) == 8); /* 4 characters are 8 bytes */
+    CHECK_EQ(SysStringByteLen(wide), 8); /* 4 characters are 8 bytes */
     newTermhoard(&bag);
     REQUIRE(bag != NULL);
     index = bag->lpVtbl->Add(bag, &wide);
     item = bag->lpVtbl->Item(bag, &index);
-    CHECK(HasBytes(item, word, 8));
-    CHECK(bag->lpVtbl->Find(bag, &sameBytes) == index);
+    CHECK_BYTES(item, word, 8);
+    CHECK_EQ(bag->lpVtbl->Find(bag, &sameBytes), index);
     SysFreeString(item);
 
     /* "h" from UTF-16 is the two bytes 'h', 0, not the one byte 'h'. */
     SysFreeString(wide);
     wide = SysAllocString(L"h");
-    CHECK(bag->lpVtbl->Add(bag, &wide) == 1);
-    CHECK(bag->lpVtbl->Find(bag, &wideH) == 1);
-    CHECK(bag->lpVtbl->Find(bag, &narrowH) == -1);
-    CHECK(bag->lpVtbl->Release(bag) == 0);
+    CHECK_EQ(bag->lpVtbl->Add(bag, &wide), 1);
+    CHECK_EQ(bag->lpVtbl->Find(bag, &wideH), 1);
+    CHECK_EQ(bag->lpVtbl->Find(bag, &narrowH), -1);
+    CHECK_EQ(bag->lpVtbl->Release(bag), 0);
     SysFreeString(wide);
     SysFreeString(sameBytes);
     SysFreeString(narrowH);
@@ -183,8 +185,8 @@ static void CheckRefusedIds(iTermhoard* bag) {
     size_t i;
     for (i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
         void* out = kUntouched;
-        CHECK(bag->lpVtbl->QueryInterface(bag, refused[i], &out) == E_NOINTERFACE);
-        CHECK(out == NULL);
+        CHECK_HR(bag->lpVtbl->QueryInterface(bag, refused[i], &out), E_NOINTERFACE);
+        CHECK_PTR(out, NULL);
     }
 }
 
@@ -198,31 +200,33 @@ static void CheckIdentities(NewTermhoardFunction newTermhoard) {
     newTermhoard(&bag);
     REQUIRE(bag != NULL);
 
-    CHECK(bag->lpVtbl->QueryInterface(bag, &IID_iTermhoard, &same) == S_OK);
-    CHECK(same == bag);
-    CHECK(CountOf(bag) == 2);
+    CHECK_HR(bag->lpVtbl->QueryInterface(bag, &IID_iTermhoard, &same), S_OK);
+    CHECK_PTR(same, bag);
+    CHECK_EQ(CountOf(bag), 2);
 
-    CHECK(bag->lpVtbl->QueryInterface(bag, &IID_IUnknown, (void**)&unknown) == S_OK);
-    CHECK(bag->lpVtbl->QueryInterface(bag, &IID_IClassFactory, (void**)&factory) == S_OK);
+    CHECK_HR(bag->lpVtbl->QueryInterface(bag, &IID_IUnknown, (void**)&unknown), S_OK);
+    CHECK_HR(bag->lpVtbl->QueryInterface(bag, &IID_IClassFactory, (void**)&factory), S_OK);
     REQUIRE(unknown != NULL && factory != NULL);
-    CHECK(factory->lpVtbl->QueryInterface(factory, &IID_IUnknown, (void**)&unknownAgain) == S_OK);
-    CHECK(unknownAgain == unknown);
-    CHECK((void*)unknown != (void*)bag && (void*)factory != (void*)bag && (void*)factory != (void*)unknown);
-    CHECK(unknown->lpVtbl->QueryInterface(unknown, &IID_iTermhoard, &fromUnknown) == S_OK);
-    CHECK(fromUnknown == bag);
-    CHECK(CountOf(bag) == 6); /* one count, shared by all three interfaces */
+    CHECK_HR(factory->lpVtbl->QueryInterface(factory, &IID_IUnknown, (void**)&unknownAgain), S_OK);
+    CHECK_PTR(unknownAgain, unknown);
+    CHECK_PTR_NE(unknown, bag);
+    CHECK_PTR_NE(factory, bag);
+    CHECK_PTR_NE(factory, unknown);
+    CHECK_HR(unknown->lpVtbl->QueryInterface(unknown, &IID_iTermhoard, &fromUnknown), S_OK);
+    CHECK_PTR(fromUnknown, bag);
+    CHECK_EQ(CountOf(bag), 6); /* one count, shared by all three interfaces */
 
     CheckRefusedIds(bag);
-    CHECK(CountOf(bag) == 6);
+    CHECK_EQ(CountOf(bag), 6);
 
-    CHECK(unknown->lpVtbl->AddRef(unknown) == 7);
-    CHECK(factory->lpVtbl->Release(factory) == 6);
-    CHECK(unknown->lpVtbl->Release(unknown) == 5);
-    CHECK(unknownAgain->lpVtbl->Release(unknownAgain) == 4);
-    CHECK(unknown->lpVtbl->Release(unknown) == 3);
-    CHECK(bag->lpVtbl->Release(bag) == 2); /* for fromUnknown */
-    CHECK(bag->lpVtbl->Release(bag) == 1); /* for same */
-    CHECK(bag->lpVtbl->Release(bag) == 0);
+    CHECK_EQ(unknown->lpVtbl->AddRef(unknown), 7);
+    CHECK_EQ(factory->lpVtbl->Release(factory), 6);
+    CHECK_EQ(unknown->lpVtbl->Release(unknown), 5);
+    CHECK_EQ(unknownAgain->lpVtbl->Release(unknownAgain), 4);
+    CHECK_EQ(unknown->lpVtbl->Release(unknown), 3);
+    CHECK_EQ(bag->lpVtbl->Release(bag), 2); /* for fromUnknown */
+    CHECK_EQ(bag->lpVtbl->Release(bag), 1); /* for same */
+    CHECK_EQ(bag->lpVtbl->Release(bag), 0);
 }
 
 static void CheckClassFactory(NewTermhoardFunction newTermhoard) {
@@ -236,36 +240,35 @@ static void CheckClassFactory(NewTermhoardFunction newTermhoard) {
     REQUIRE(bag != NULL);
     REQUIRE(bag->lpVtbl->QueryInterface(bag, &IID_IClassFactory, (void**)&factory) == S_OK);
 
-    CHECK(factory->lpVtbl->CreateInstance(factory, (IUnknown*)factory, &IID_iTermhoard, &out) ==
-          CLASS_E_NOAGGREGATION);
-    CHECK(out == kUntouched);
-    CHECK(factory->lpVtbl->CreateInstance(factory, NULL, &IID_IDispatch, &out) == E_NOINTERFACE);
-    CHECK(out == NULL);
+    CHECK_HR(factory->lpVtbl->CreateInstance(factory, (IUnknown*)factory, &IID_iTermhoard, &out), CLASS_E_NOAGGREGATION);
+    CHECK_PTR(out, kUntouched);
+    CHECK_HR(factory->lpVtbl->CreateInstance(factory, NULL, &IID_IDispatch, &out), E_NOINTERFACE);
+    CHECK_PTR(out, NULL);
 
-    CHECK(factory->lpVtbl->LockServer(factory, TRUE) == S_OK);
-    CHECK(CountOf(bag) == 3);
-    CHECK(factory->lpVtbl->LockServer(factory, FALSE) == S_OK);
-    CHECK(CountOf(bag) == 2);
+    CHECK_HR(factory->lpVtbl->LockServer(factory, TRUE), S_OK);
+    CHECK_EQ(CountOf(bag), 3);
+    CHECK_HR(factory->lpVtbl->LockServer(factory, FALSE), S_OK);
+    CHECK_EQ(CountOf(bag), 2);
 
-    CHECK(bag->lpVtbl->Add(bag, &word) == 0);
-    CHECK(factory->lpVtbl->CreateInstance(factory, NULL, &IID_iTermhoard, (void**)&second) == S_OK);
+    CHECK_EQ(bag->lpVtbl->Add(bag, &word), 0);
+    CHECK_HR(factory->lpVtbl->CreateInstance(factory, NULL, &IID_iTermhoard, (void**)&second), S_OK);
     REQUIRE(second != NULL);
-    CHECK(second != bag);
-    CHECK(CountOf(second) == 1);
-    CHECK(second->lpVtbl->Count(second) == 0); /* a new bag, not a copy */
-    CHECK(second->lpVtbl->Add(second, &other) == 0);
-    CHECK(bag->lpVtbl->Find(bag, &other) == -1);
-    CHECK(second->lpVtbl->Find(second, &word) == -1);
-    CHECK(second->lpVtbl->Count(second) == 1);
-    CHECK(bag->lpVtbl->Count(bag) == 1);
+    CHECK_PTR_NE(second, bag);
+    CHECK_EQ(CountOf(second), 1);
+    CHECK_EQ(second->lpVtbl->Count(second), 0); /* a new bag, not a copy */
+    CHECK_EQ(second->lpVtbl->Add(second, &other), 0);
+    CHECK_EQ(bag->lpVtbl->Find(bag, &other), -1);
+    CHECK_EQ(second->lpVtbl->Find(second, &word), -1);
+    CHECK_EQ(second->lpVtbl->Count(second), 1);
+    CHECK_EQ(bag->lpVtbl->Count(bag), 1);
 
-    CHECK(factory->lpVtbl->CreateInstance(factory, NULL, &IID_IUnknown, (void**)&viaUnknown) == S_OK);
+    CHECK_HR(factory->lpVtbl->CreateInstance(factory, NULL, &IID_IUnknown, (void**)&viaUnknown), S_OK);
     REQUIRE(viaUnknown != NULL);
-    CHECK(viaUnknown->lpVtbl->Release(viaUnknown) == 0);
+    CHECK_EQ(viaUnknown->lpVtbl->Release(viaUnknown), 0);
 
-    CHECK(second->lpVtbl->Release(second) == 0);
-    CHECK(factory->lpVtbl->Release(factory) == 1);
-    CHECK(bag->lpVtbl->Release(bag) == 0);
+    CHECK_EQ(second->lpVtbl->Release(second), 0);
+    CHECK_EQ(factory->lpVtbl->Release(factory), 1);
+    CHECK_EQ(bag->lpVtbl->Release(bag), 0);
     SysFreeString(word);
     SysFreeString(other);
 }
@@ -277,17 +280,17 @@ static void CheckTwoBagsAreIndependent(NewTermhoardFunction newTermhoard) {
     newTermhoard(&one);
     newTermhoard(&two);
     REQUIRE(one != NULL && two != NULL);
-    CHECK(one != two);
-    CHECK(one->lpVtbl->Add(one, &x) == 0);
-    CHECK(two->lpVtbl->Find(two, &x) == -1);
-    CHECK(two->lpVtbl->Count(two) == 0);
-    CHECK(two->lpVtbl->Add(two, &y) == 0);
-    CHECK(two->lpVtbl->Add(two, &x) == 1);
-    CHECK(one->lpVtbl->Find(one, &x) == 0);
-    CHECK(one->lpVtbl->Contains(one, &y) == 0);
-    CHECK(one->lpVtbl->Release(one) == 0);
-    CHECK(two->lpVtbl->Find(two, &x) == 1);
-    CHECK(two->lpVtbl->Release(two) == 0);
+    CHECK_PTR_NE(one, two);
+    CHECK_EQ(one->lpVtbl->Add(one, &x), 0);
+    CHECK_EQ(two->lpVtbl->Find(two, &x), -1);
+    CHECK_EQ(two->lpVtbl->Count(two), 0);
+    CHECK_EQ(two->lpVtbl->Add(two, &y), 0);
+    CHECK_EQ(two->lpVtbl->Add(two, &x), 1);
+    CHECK_EQ(one->lpVtbl->Find(one, &x), 0);
+    CHECK_EQ(one->lpVtbl->Contains(one, &y), 0);
+    CHECK_EQ(one->lpVtbl->Release(one), 0);
+    CHECK_EQ(two->lpVtbl->Find(two, &x), 1);
+    CHECK_EQ(two->lpVtbl->Release(two), 0);
     SysFreeString(x);
     SysFreeString(y);
 }
@@ -304,10 +307,10 @@ static void CheckExportReleasesWhatTheVariableHeld(NewTermhoardFunction newTermh
     kept->lpVtbl->AddRef(kept);
     newTermhoard(&variable);
     REQUIRE(variable != NULL);
-    CHECK(variable != kept);
-    CHECK(variable->lpVtbl->Count(variable) == 0);
-    CHECK(kept->lpVtbl->Release(kept) == 0);
-    CHECK(variable->lpVtbl->Release(variable) == 0);
+    CHECK_PTR_NE(variable, kept);
+    CHECK_EQ(variable->lpVtbl->Count(variable), 0);
+    CHECK_EQ(kept->lpVtbl->Release(kept), 0);
+    CHECK_EQ(variable->lpVtbl->Release(variable), 0);
     variable = NULL;
 
     /* With none, the first bag and all it holds are gone. */
@@ -315,14 +318,14 @@ static void CheckExportReleasesWhatTheVariableHeld(NewTermhoardFunction newTermh
     newTermhoard(&variable);
     REQUIRE(variable != NULL);
     oneEmptyBag = HeapBytesInUse() - start;
-    CHECK(AddNumberedWords(variable, 1000));
-    CHECK(HeapBytesInUse() > start + oneEmptyBag + 1000 * 4);
+    CHECK_EQ(AddNumberedWords(variable, 1000), 1000);
+    CHECK_GE(HeapBytesInUse(), start + oneEmptyBag + 1000 * 4 + 1);
     newTermhoard(&variable);
     REQUIRE(variable != NULL);
-    CHECK(variable->lpVtbl->Count(variable) == 0);
-    CHECK(HeapUseNear(HeapBytesInUse(), start + oneEmptyBag));
-    CHECK(variable->lpVtbl->Release(variable) == 0);
-    CHECK(HeapUseNear(HeapBytesInUse(), start));
+    CHECK_EQ(variable->lpVtbl->Count(variable), 0);
+    CHECK_HEAP_NEAR(HeapBytesInUse(), start + oneEmptyBag);
+    CHECK_EQ(variable->lpVtbl->Release(variable), 0);
+    CHECK_HEAP_NEAR(HeapBytesInUse(), start);
 }
 
 static void CheckReleaseFreesEverything(NewTermhoardFunction newTermhoard) {
@@ -330,9 +333,9 @@ static void CheckReleaseFreesEverything(NewTermhoardFunction newTermhoard) {
     size_t start = HeapBytesInUse();
     newTermhoard(&bag);
     REQUIRE(bag != NULL);
-    CHECK(AddNumberedWords(bag, 300));
-    CHECK(bag->lpVtbl->Release(bag) == 0);
-    CHECK(HeapUseNear(HeapBytesInUse(), start));
+    CHECK_EQ(AddNumberedWords(bag, 300), 300);
+    CHECK_EQ(bag->lpVtbl->Release(bag), 0);
+    CHECK_HEAP_NEAR(HeapBytesInUse(), start);
 }
 
 /* A careless client's null arguments: each call must give its answer and
@@ -417,13 +420,13 @@ static void CheckNullArguments(NewTermhoardFunction newTermhoard) {
     nullCaseExport = newTermhoard;
     newTermhoard(&bag);
     REQUIRE(bag != NULL);
-    CHECK(AddNumberedWords(bag, kWords));
+    CHECK_EQ(AddNumberedWords(bag, kWords), kWords);
     for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         CheckContext(cases[i].name);
         before = HeapBytesInUse();
         cases[i].call(bag);
         CHECK_EQ(bag->lpVtbl->Count(bag), kWords);
-        CHECK(HoldsNumberedWords(bag, kWords));
+        CHECK_EQ(NumberedWordsHeld(bag, kWords), kWords);
         CHECK_EQ(CountOf(bag), 1);
         CHECK_HEAP_NEAR(HeapBytesInUse(), before);
     }

@@ -27,5 +27,5 @@ void WithTermhoardLoaded(void (*use)(NewTermhoardFunction newTermhoard)) {
     REQUIRE(library.newTermhoard != NULL);
     use(library.newTermhoard);
     UnloadTermhoard(&library);
-    CHECK(!TermhoardIsLoaded());
+    CHECK_EQ(TermhoardIsLoaded(), 0);
 }

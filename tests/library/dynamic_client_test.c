@@ -10,11 +10,11 @@ static void CheckOnlyTheExportIsThere(HMODULE module) {
     static const char* const absent[] = {"_NewTermhoard@4", "NewTermhoard@4", "DllGetClassObject",
                                          "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"};
     size_t i;
-    CHECK(GetProcAddress(module, MAKEINTRESOURCEA(1)) == GetProcAddress(module, "NewTermhoard"));
-    CHECK(GetProcAddress(module, MAKEINTRESOURCEA(2)) == NULL);
+    CHECK_EQ((INT_PTR)GetProcAddress(module, MAKEINTRESOURCEA(1)), (INT_PTR)GetProcAddress(module, "NewTermhoard"));
+    CHECK_EQ((INT_PTR)GetProcAddress(module, MAKEINTRESOURCEA(2)), 0);
     for (i = 0; i < sizeof absent / sizeof absent[0]; ++i) {
         CheckContext(absent[i]);
-        CHECK(GetProcAddress(module, absent[i]) == NULL);
+        CHECK_EQ((INT_PTR)GetProcAddress(module, absent[i]), 0);
     }
     CheckContext(NULL);
 }
@@ -24,9 +24,9 @@ static void CheckGrowingBag(NewTermhoardFunction newTermhoard) {
     iTermhoard* bag = NULL;
     newTermhoard(&bag);
     REQUIRE(bag != NULL);
-    CHECK(AddNumberedWords(bag, 300));
-    CHECK(HoldsNumberedWords(bag, 300));
-    CHECK(bag->lpVtbl->Release(bag) == 0);
+    CHECK_EQ(AddNumberedWords(bag, 300), 300);
+    CHECK_EQ(NumberedWordsHeld(bag, 300), 300);
+    CHECK_EQ(bag->lpVtbl->Release(bag), 0);
 }
 
 static void CheckLoadAndUnloadWithoutACall(void) {
@@ -37,10 +37,10 @@ static void CheckLoadAndUnloadWithoutACall(void) {
     before = HeapBytesInUse();
     library = LoadTermhoard();
     CHECK(library.newTermhoard != NULL);
-    CHECK(TermhoardIsLoaded());
+    CHECK_EQ(TermhoardIsLoaded(), 1);
     UnloadTermhoard(&library);
-    CHECK(!TermhoardIsLoaded());
-    CHECK(HeapUseNear(HeapBytesInUse(), before));
+    CHECK_EQ(TermhoardIsLoaded(), 0);
+    CHECK_HEAP_NEAR(HeapBytesInUse(), before);
 }
 
 static void CheckTwoGrowingBags(NewTermhoardFunction newTermhoard) {
@@ -65,18 +65,18 @@ static DWORD WINAPI UseABag(void* parameter) {
 static void CheckOtherThread(LoadedLibrary* library) {
     HANDLE thread = CreateThread(NULL, 0, UseABag, library, 0, NULL);
     REQUIRE(thread != NULL);
-    CHECK(WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0);
+    CHECK_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
     CloseHandle(thread);
 }
 
 int main(void) {
     LoadedLibrary library;
-    CHECK(!TermhoardIsLoaded());
+    CHECK_EQ(TermhoardIsLoaded(), 0);
     CheckLoadAndUnloadWithoutACall();
     CheckReloadStartsAfresh();
 
     library = LoadTermhoard();
-    CHECK(library.module != NULL);
+    CHECK_PTR_NE(library.module, NULL);
     CHECK(library.newTermhoard != NULL);
     if (library.newTermhoard != NULL) {
         CheckOnlyTheExportIsThere(library.module);

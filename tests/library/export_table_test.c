@@ -31,9 +31,9 @@ enum { kMachine = IMAGE_FILE_MACHINE_I386, kMagic = IMAGE_NT_OPTIONAL_HDR32_MAGI
 static void CheckImageKind(const ImageFile* image) {
     printf("machine 0x%04X, optional header 0x%03X, characteristics 0x%04X\n", image->header->Machine, image->magic,
            image->header->Characteristics);
-    CHECK(image->header->Machine == kMachine);
-    CHECK(image->magic == kMagic);
-    CHECK((image->header->Characteristics & IMAGE_FILE_DLL) != 0);
+    CHECK_EQ(image->header->Machine, kMachine);
+    CHECK_EQ(image->magic, kMagic);
+    CHECK_EQ(image->header->Characteristics & IMAGE_FILE_DLL, IMAGE_FILE_DLL);
 }
 
 static void CheckExports(const ImageFile* image) {
@@ -45,16 +45,16 @@ static void CheckExports(const ImageFile* image) {
     const WORD* ordinals;
     const DWORD* functions;
     REQUIRE(exports != NULL);
-    CHECK(strcmp(ImageString(image, exports->Name), "Termhoard.dll") == 0);
-    CHECK(exports->Base == 1);
-    CHECK(exports->NumberOfFunctions == 1);
+    CHECK_STR(ImageString(image, exports->Name), "Termhoard.dll");
+    CHECK_EQ(exports->Base, 1);
+    CHECK_EQ(exports->NumberOfFunctions, 1);
     REQUIRE(exports->NumberOfNames == 1);
     names = (const DWORD*)ImageAt(image, exports->AddressOfNames);
     ordinals = (const WORD*)ImageAt(image, exports->AddressOfNameOrdinals);
     functions = (const DWORD*)ImageAt(image, exports->AddressOfFunctions);
     REQUIRE(names != NULL && ordinals != NULL && functions != NULL);
-    CHECK(strcmp(ImageString(image, names[0]), "NewTermhoard") == 0);
-    CHECK(ordinals[0] == 0); /* ordinal Base + 0 = 1 */
+    CHECK_STR(ImageString(image, names[0]), "NewTermhoard");
+    CHECK_EQ(ordinals[0], 0); /* ordinal Base + 0 = 1 */
     /* Code, not a forwarder string inside the export table. */
     CHECK(functions[0] != 0 && (functions[0] < exportsRva || functions[0] >= exportsRva + size));
 }
@@ -75,7 +75,7 @@ static void CheckImports(const ImageFile* image) {
     int count = 0;
     REQUIRE(import != NULL);
     for (; import->Name != 0; ++import, ++count) CheckImportedDll(ImageString(image, import->Name));
-    CHECK(count > 0);
+    CHECK_GE(count, 1);
     for (; delayed != NULL && delayed->DllNameRVA != 0; ++delayed) CheckImportedDll(ImageString(image, delayed->DllNameRVA));
 }
 
@@ -84,7 +84,7 @@ int main(void) {
     ImageFile image;
     if (!CHECK(LibraryFilePath(path, sizeof path))) return CheckResult();
     image = ReadImageFile(path);
-    if (CHECK(image.header != NULL)) {
+    if (CHECK_PTR_NE(image.header, NULL)) {
         CheckImageKind(&image);
         CheckExports(&image);
         CheckImports(&image);

@@ -8,8 +8,8 @@ static void CheckDirectCall(void) {
     iTermhoard* bag = NULL;
     NewTermhoard(&bag);
     REQUIRE(bag != NULL);
-    CHECK(bag->lpVtbl->Count(bag) == 0);
-    CHECK(bag->lpVtbl->Release(bag) == 0);
+    CHECK_EQ(bag->lpVtbl->Count(bag), 0);
+    CHECK_EQ(bag->lpVtbl->Release(bag), 0);
 }
 
 int main(void) {

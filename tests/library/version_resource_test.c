@@ -4,7 +4,6 @@
 #include "LibraryFile.h"
 
 #include <windows.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -23,19 +22,18 @@ static void CheckVersionInfo(const void* info) {
     const DWORD versionHigh = MAKELONG(TERMHOARD_VERSION_MINOR, TERMHOARD_VERSION_MAJOR);
     const DWORD versionLow = MAKELONG(0, TERMHOARD_VERSION_PATCH);
     REQUIRE(VerQueryValueA(info, "\\", (void**)&fixed, &length) && fixed != NULL);
-    CHECK(fixed->dwSignature == VS_FFI_SIGNATURE);
-    CHECK(fixed->dwFileVersionMS == versionHigh && fixed->dwFileVersionLS == versionLow);
-    CHECK(fixed->dwProductVersionMS == versionHigh && fixed->dwProductVersionLS == versionLow);
-    CHECK(fixed->dwFileType == VFT_DLL);
-    CHECK(strcmp(StringValue(info, "ProductName"), "Termhoard") == 0);
-    CHECK(strcmp(StringValue(info, "FileVersion"), TERMHOARD_VERSION) == 0);
-    CHECK(strcmp(StringValue(info, "ProductVersion"), TERMHOARD_VERSION) == 0);
-    CHECK(strcmp(StringValue(info, "OriginalFilename"), "Termhoard.dll") == 0);
-    CHECK(StringValue(info, "FileDescription")[0] != '\0');
-    if (!CHECK(strcmp(StringValue(info, "LegalCopyright"), TERMHOARD_COPYRIGHT) == 0)) {
-        fprintf(stderr, "LegalCopyright is \"%s\", expected \"%s\"\n", StringValue(info, "LegalCopyright"),
-                TERMHOARD_COPYRIGHT);
-    }
+    CHECK_EQ(fixed->dwSignature, VS_FFI_SIGNATURE);
+    CHECK_HR(fixed->dwFileVersionMS, versionHigh);
+    CHECK_HR(fixed->dwFileVersionLS, versionLow);
+    CHECK_HR(fixed->dwProductVersionMS, versionHigh);
+    CHECK_HR(fixed->dwProductVersionLS, versionLow);
+    CHECK_EQ(fixed->dwFileType, VFT_DLL);
+    CHECK_STR(StringValue(info, "ProductName"), "Termhoard");
+    CHECK_STR(StringValue(info, "FileVersion"), TERMHOARD_VERSION);
+    CHECK_STR(StringValue(info, "ProductVersion"), TERMHOARD_VERSION);
+    CHECK_STR(StringValue(info, "OriginalFilename"), "Termhoard.dll");
+    CHECK_GE(strlen(StringValue(info, "FileDescription")), 1);
+    CHECK_STR(StringValue(info, "LegalCopyright"), TERMHOARD_COPYRIGHT);
 }
 
 int main(void) {
@@ -44,7 +42,7 @@ int main(void) {
     void* info;
     if (!CHECK(LibraryFilePath(path, sizeof path))) return CheckResult();
     size = GetFileVersionInfoSizeA(path, NULL);
-    if (!CHECK(size != 0)) return CheckResult();
+    if (!CHECK_GE(size, 1)) return CheckResult();
     info = malloc(size);
     if (CHECK(info != NULL && GetFileVersionInfoA(path, 0, size, info))) CheckVersionInfo(info);
     free(info);

@@ -23,7 +23,7 @@ TEST_F(Collisions, KeysWithOneHashShareOneChainAndKeepTheirIndices) {
     const int32_t hash = HashText(keys[0].bytes());
     for (const com::UniqueString& key : keys) ASSERT_EQ(HashText(key.bytes()), hash) << "not a collision";
 
-    InterfacePtr<iTermhoard> bag = MakeBag();
+    com::InterfacePtr<iTermhoard> bag = MakeBag();
     const auto stored = static_cast<int32_t>(kPatterns / 2);
     for (int32_t i = 0; i < stored; ++i) ASSERT_EQ(bag->Add(keys[2 * i].address()), i);
     EXPECT_EQ(bag->Count(), stored);

@@ -1,19 +1,21 @@
-// Every operation, every allocation it makes failed in turn: a call that
-// cannot finish leaves the bag as it was and nothing allocated, a call that
-// needs no memory to do its work does it anyway, and the next call without
-// a fault works.
+// Running out of memory: every operation, every allocation it makes failed
+// in turn. A call that cannot finish leaves the bag as it was and nothing
+// allocated, a call that needs no memory to do its work does it anyway, and
+// the next call without a fault works.
 #include "tests/support/BagInspector.h"
 #include "tests/support/TestSupport.h"
 
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
 // What one operation works on, rebuilt before every attempt.
 struct Scene {
-    InterfacePtr<iTermhoard> bag;   // the bag the call reads or changes
-    InterfacePtr<iTermhoard> made;  // what a creating call stores
+    com::InterfacePtr<iTermhoard> bag;   // the bag the call reads or changes
+    com::InterfacePtr<iTermhoard> made;  // what a creating call stores
     com::UniqueString text;         // the argument, made before any fault
 };
 
@@ -46,10 +48,10 @@ const Operation kOperations[] = {
      false},
     {"CreateInstance", [](Scene& s) { BagOf(s, 20, {}); },
      [](Scene& s) {
-         InterfacePtr<IClassFactory> factory;
-         EXPECT_EQ(s.bag->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())), S_OK);
+         com::InterfacePtr<IClassFactory> factory;
+         EXPECT_EQ(s.bag->QueryInterface(IID_IClassFactory, factory.put_void()), S_OK);
          const HRESULT result =
-             factory->CreateInstance(nullptr, IID_iTermhoard, reinterpret_cast<void**>(s.made.put()));
+             factory->CreateInstance(nullptr, IID_iTermhoard, s.made.put_void());
          EXPECT_EQ(result == S_OK, bool(s.made));
          if (!s.made) {
              EXPECT_EQ(result, E_OUTOFMEMORY);
@@ -68,14 +70,19 @@ const Operation kOperations[] = {
      false},
     {"Add of a new string", [](Scene& s) { BagOf(s, 30, "new\0\xFFone"s); },
      [](Scene& s) { return s.bag->Add(s.text.address()) == 30; }, false},
+    // A present string needs no copy and no growth, so no allocation.
     {"Add of a present string to a full bag", [](Scene& s) { BagOf(s, 53, "k17"); },
-     [](Scene& s) { return s.bag->Add(s.text.address()) == 17; }, false},
+     [](Scene& s) { return s.bag->Add(s.text.address()) == 17; }, true},
     {"Add that grows the table", [](Scene& s) { BagOf(s, 97, "grows"); },
      [](Scene& s) { return s.bag->Add(s.text.address()) == 97; }, false},
+    // Without memory for the copy the answer is the null handle, nothing else.
     {"Item", [](Scene& s) { BagOf(s, 20, {}); },
      [](Scene& s) {
          const int32_t index = 13;
-         return TakeBytes(s.bag->Item(&index)) == "k13";
+         const BSTR item = s.bag->Item(&index);
+         if (item == nullptr) return false;
+         EXPECT_EQ(TakeBytes(item), "k13");
+         return true;
      },
      false},
     {"Clear", [](Scene& s) { BagOf(s, 60, {}); },
@@ -114,9 +121,23 @@ void ExpectSame(const Outcome& actual, const Outcome& expected) {
     EXPECT_EQ(actual.live, expected.live) << "allocations differ";
 }
 
+// Every string the bag holds is found at its index through the slot a client
+// calls, whatever the layout check covers.
+void ExpectEveryStringFound(iTermhoard* bag) {
+    const std::vector<std::string> strings = BagInspector(bag).Take().strings;
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const int32_t found = bag->Find(MakeString(strings[i]).address());
+        if (found != static_cast<int32_t>(i)) {
+            ADD_FAILURE() << "stored string " << i << " found at " << found;
+            return;
+        }
+    }
+}
+
 void ExpectSoundObjects(const Scene& scene) {
     if (scene.bag) {
         EXPECT_VALID_LAYOUT(scene.bag.get());
+        ExpectEveryStringFound(scene.bag.get());
     }
     if (scene.made) {
         EXPECT_VALID_LAYOUT(scene.made.get());
@@ -148,10 +169,12 @@ protected:
             operation.prepare(scene);
             const Outcome before = Outcome::Of(scene);
 
-            com::InjectFault(mode, nth);
-            const bool worked = operation.call(scene);
-            const bool fired = com::FaultFired();
-            com::ClearFault();
+            bool worked, fired;
+            {
+                com::ScopedFault fault(mode, nth);
+                worked = operation.call(scene);
+                fired = fault.Fired();
+            }
 
             if (!fired || operation.completesWithoutMemory) {
                 EXPECT_TRUE(worked);

@@ -39,16 +39,16 @@ void RunTogether(Work work) {
 class Threads : public LeakCheckedTest {};
 
 TEST_F(Threads, CountsStayExactWhileThreadsChangeThemAtOnce) {
-    InterfacePtr<iTermhoard> bag = MakeBag();
+    com::InterfacePtr<iTermhoard> bag = MakeBag();
     ASSERT_TRUE(bag);
     std::vector<iTermhoard*> references(kThreads, bag.get());
     for (iTermhoard* reference : references) reference->AddRef();  // one for each thread, which ends it
     std::atomic<int> wrongAnswers{0};
 
     RunTogether([&](int i) {
-        InterfacePtr<iTermhoard> mine(references[static_cast<std::size_t>(i)]);
-        InterfacePtr<IClassFactory> factory;
-        if (mine->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(factory.put())) != S_OK) {
+        com::InterfacePtr<iTermhoard> mine(references[static_cast<std::size_t>(i)]);
+        com::InterfacePtr<IClassFactory> factory;
+        if (mine->QueryInterface(IID_IClassFactory, factory.put_void()) != S_OK) {
             ++wrongAnswers;
             return;
         }
@@ -77,7 +77,7 @@ TEST_F(Threads, RacingFirstBagsAfterAFreshLoadAllClimbTheLadder) {
         std::vector<int32_t> tableSizes(kThreads, 0);
         std::atomic<int> wrongIndices{0};
         RunTogether([&](int i) {
-            InterfacePtr<iTermhoard> bag = MakeBag();
+            com::InterfacePtr<iTermhoard> bag = MakeBag();
             if (!bag) return;
             for (int32_t n = 0; n < kWordsPerBag; ++n) {
                 if (bag->Add(words[static_cast<std::size_t>(n)].address()) != n) ++wrongIndices;

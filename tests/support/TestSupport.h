@@ -6,6 +6,7 @@
 #include "abi/Allocation.h"
 #include "abi/ClassTable.h"
 #include "abi/InterfacePtr.h"
+#include "abi/ScopedFault.h"
 #include "abi/StringHandle.h"
 #include "termhoard.h"
 
@@ -37,19 +38,18 @@ inline ULONG RefCountOf(IUnknown* object) {
 #define EXPECT_REF(object, expected) \
     EXPECT_EQ(RefCountOf(reinterpret_cast<IUnknown*>(object)), ULONG{expected}) << "count of " #object
 
-inline InterfacePtr<iTermhoard> MakeBag() {
-    InterfacePtr<iTermhoard> bag;
+inline com::InterfacePtr<iTermhoard> MakeBag() {
+    com::InterfacePtr<iTermhoard> bag;
     com::CreateByName(bag.put(), "cTermhoard", IID_iTermhoard);
     return bag;
 }
 
 // Every test in this fixture must leave behind exactly the allocations that
-// were live when it began, and no fault armed.
+// were live when it began (faults are armed only by a scoped com::ScopedFault).
 class LeakCheckedTest : public ::testing::Test {
 protected:
     void SetUp() override { liveAtStart_ = com::CurrentAllocations().live; }
     void TearDown() override {
-        com::ClearFault();
         EXPECT_EQ(com::CurrentAllocations().live, liveAtStart_) << "allocations left behind";
     }
 
@@ -72,5 +72,5 @@ protected:
         LeakCheckedTest::TearDown();
     }
 
-    InterfacePtr<iTermhoard> bag_;
+    com::InterfacePtr<iTermhoard> bag_;
 };

@@ -11,15 +11,15 @@ std::wstring LibraryPath() {
     return program.substr(0, program.find_last_of(L'\\') + 1) + L"Termhoard.dll";
 }
 
-InterfacePtr<ITypeLib> LoadTermhoardTypeLib() {
-    InterfacePtr<ITypeLib> library;
+com::InterfacePtr<ITypeLib> LoadTermhoardTypeLib() {
+    com::InterfacePtr<ITypeLib> library;
     const HRESULT loaded = LoadTypeLibEx(LibraryPath().c_str(), REGKIND_NONE, library.put());
     EXPECT_EQ(loaded, S_OK) << "LoadTypeLibEx of the DLL";
     return library;
 }
 
-InterfacePtr<ITypeInfo> ModuleOf(ITypeLib* library) {
-    InterfacePtr<ITypeInfo> module;
+com::InterfacePtr<ITypeInfo> ModuleOf(ITypeLib* library) {
+    com::InterfacePtr<ITypeInfo> module;
     for (UINT index = 0; index < library->GetTypeInfoCount(); ++index) {
         TYPEKIND kind = TKIND_MAX;
         if (library->GetTypeInfoType(index, &kind) == S_OK && kind == TKIND_MODULE) {
@@ -40,7 +40,7 @@ std::string Utf8(const wchar_t* text) {
 }
 
 static std::string ReferencedName(ITypeInfo* owner, HREFTYPE reference) {
-    InterfacePtr<ITypeInfo> referenced;
+    com::InterfacePtr<ITypeInfo> referenced;
     if (FAILED(owner->GetRefTypeInfo(reference, referenced.put()))) return "(unresolved)";
     BSTR name = nullptr;
     referenced->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
@@ -99,8 +99,8 @@ int FunctionIndexByName(ITypeInfo* owner, const wchar_t* name) {
     MEMBERID member = MEMBERID_NIL;
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
     if (FAILED(owner->GetIDsOfNames(names, 1, &member))) return -1;
-    InterfacePtr<ITypeInfo2> described;
-    if (FAILED(owner->QueryInterface(IID_ITypeInfo2, reinterpret_cast<void**>(described.put())))) return -1;
+    com::InterfacePtr<ITypeInfo2> described;
+    if (FAILED(owner->QueryInterface(IID_ITypeInfo2, described.put_void()))) return -1;
     UINT index = 0;
     if (FAILED(described->GetFuncIndexOfMemId(member, INVOKE_FUNC, &index))) return -1;
     return int(index);

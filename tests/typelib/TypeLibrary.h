@@ -17,11 +17,11 @@ std::wstring LibraryPath();
 
 // LoadTypeLibEx on the DLL's path with REGKIND_NONE; null (and a failed
 // check) when that does not work.
-InterfacePtr<ITypeLib> LoadTermhoardTypeLib();
+com::InterfacePtr<ITypeLib> LoadTermhoardTypeLib();
 
 // The type information of the library's one module, which describes the
 // export; null (and a failed check when there are several) otherwise.
-InterfacePtr<ITypeInfo> ModuleOf(ITypeLib* library);
+com::InterfacePtr<ITypeInfo> ModuleOf(ITypeLib* library);
 
 // The text of a type as SlotShape writes it: "I4", "BSTR*", "iTermhoard**".
 std::string TypeText(ITypeInfo* owner, const TYPEDESC& type);

@@ -274,8 +274,8 @@ protected:
         if (library_ != nullptr) FreeLibrary(library_);
     }
 
-    InterfacePtr<iTermhoard> NewBag() {
-        InterfacePtr<iTermhoard> bag;
+    com::InterfacePtr<iTermhoard> NewBag() {
+        com::InterfacePtr<iTermhoard> bag;
         newTermhoard_(bag.put());
         EXPECT_TRUE(bag) << "NewTermhoard gave no bag";
         return bag;
@@ -283,20 +283,20 @@ protected:
 
     HMODULE library_ = nullptr;
     NewTermhoardFunction newTermhoard_ = nullptr;
-    InterfacePtr<ITypeLib> types_;
-    InterfacePtr<ITypeInfo> description_;
+    com::InterfacePtr<ITypeLib> types_;
+    com::InterfacePtr<ITypeInfo> description_;
 };
 
 TEST_F(LateBinding, GenericCallerAgreesWithSlotCalls) {
-    InterfacePtr<iTermhoard> slotBag = NewBag();
+    com::InterfacePtr<iTermhoard> slotBag = NewBag();
     ASSERT_TRUE(slotBag);
     SlotCaller slots(slotBag.get());
     const std::vector<std::string> direct = RunTable(slots);
 
     // The bag for the generic caller comes from the module entry too.
-    InterfacePtr<iTermhoard> genericBag;
+    com::InterfacePtr<iTermhoard> genericBag;
     {
-        InterfacePtr<ITypeInfo> module = ModuleOf(types_.get());
+        com::InterfacePtr<ITypeInfo> module = ModuleOf(types_.get());
         ASSERT_TRUE(module) << "no module in the library";
         const int index = FunctionIndexByName(module.get(), L"NewTermhoard");
         ASSERT_GE(index, 0);
@@ -328,12 +328,12 @@ TEST_F(LateBinding, GenericCallerAgreesWithSlotCalls) {
 }
 
 TEST_F(LateBinding, StandardDispatchInvokesByName) {
-    InterfacePtr<iTermhoard> bag = NewBag();
+    com::InterfacePtr<iTermhoard> bag = NewBag();
     ASSERT_TRUE(bag);
-    InterfacePtr<IUnknown> standard;
+    com::InterfacePtr<IUnknown> standard;
     ASSERT_EQ(CreateStdDispatch(nullptr, bag.get(), description_.get(), standard.put()), S_OK);
-    InterfacePtr<IDispatch> dispatch;
-    ASSERT_EQ(standard->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.put())), S_OK);
+    com::InterfacePtr<IDispatch> dispatch;
+    ASSERT_EQ(standard->QueryInterface(IID_IDispatch, dispatch.put_void()), S_OK);
 
     DispatchCaller late(dispatch.get());
     const std::vector<std::string> invoked = RunTable(late);

@@ -35,8 +35,8 @@ protected:
         ASSERT_EQ(library_->GetTypeInfoOfGuid(IID_iTermhoard, bag_.put()), S_OK) << "iTermhoard in the library";
     }
 
-    InterfacePtr<ITypeLib> library_;
-    InterfacePtr<ITypeInfo> bag_;
+    com::InterfacePtr<ITypeLib> library_;
+    com::InterfacePtr<ITypeInfo> bag_;
 };
 
 TEST_F(TypeLibrary, HasItsOwnIdAndVersionAndRegistersNothing) {
@@ -66,7 +66,7 @@ TEST_F(TypeLibrary, BagInterfaceIsSixSlotsAfterIUnknown) {
     bag_->ReleaseTypeAttr(attributes);
 
     HREFTYPE baseReference = 0;
-    InterfacePtr<ITypeInfo> base;
+    com::InterfacePtr<ITypeInfo> base;
     ASSERT_EQ(bag_->GetRefTypeOfImplType(0, &baseReference), S_OK);
     ASSERT_EQ(bag_->GetRefTypeInfo(baseReference, base.put()), S_OK) << "IUnknown from stdole2";
     ASSERT_EQ(base->GetTypeAttr(&attributes), S_OK);
@@ -101,7 +101,7 @@ TEST_F(TypeLibrary, EverySlotIsTheHeadersSlot) {
 }
 
 TEST_F(TypeLibrary, ModuleEntryIsTheExport) {
-    InterfacePtr<ITypeInfo> module = ModuleOf(library_.get());
+    com::InterfacePtr<ITypeInfo> module = ModuleOf(library_.get());
     ASSERT_TRUE(module) << "no module in the library";
     const SlotShape expected = HeaderExport();
     const int index = FunctionIndexByName(module.get(), Wide(expected.name).c_str());

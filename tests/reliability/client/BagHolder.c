@@ -20,9 +20,9 @@ __declspec(dllexport) void HoldUntilExit(iTermhoard* bag, int held) {
 static int AddAtExit(void) {
     const int total = heldWords + kAddsAtExit;
     int verdict;
-    CHECK(AddNumberedWords(heldBag, total));
+    CHECK_EQ(AddNumberedWords(heldBag, total), total);
     CHECK_EQ(heldBag->lpVtbl->Count(heldBag), total);
-    CHECK(HoldsNumberedWords(heldBag, total));
+    CHECK_EQ(NumberedWordsHeld(heldBag, total), total);
     CHECK_EQ(heldBag->lpVtbl->Release(heldBag), 0);
     heldBag = NULL;
     verdict = CheckResult() == 0 ? kHolderAddsAnswered : kHolderAddsWrong;

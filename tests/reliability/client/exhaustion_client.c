@@ -22,38 +22,39 @@ static uint32_t FillUntilRefused(iTermhoard* bag, NumberKey* key) {
     for (n = 0;; ++n) {
         const int32_t index = bag->lpVtbl->Add(bag, NumberKeyOf(key, n));
         if (index == -1) return n;
-        if (!CHECK(index == (int32_t)n)) return 0;
+        if (!CHECK_EQ(index, (int32_t)n)) return 0;
     }
 }
 
-static int RefillAfterClear(iTermhoard* bag, NumberKey* key, uint32_t held) {
+/* Each of these returns held when every key answered right, else the
+   first key that did not. */
+static uint32_t RefillAfterClear(iTermhoard* bag, NumberKey* key, uint32_t held) {
     uint32_t n;
     for (n = 0; n < held; ++n) {
-        if (bag->lpVtbl->Add(bag, NumberKeyOf(key, n)) != (int32_t)n) return 0;
+        if (bag->lpVtbl->Add(bag, NumberKeyOf(key, n)) != (int32_t)n) return n;
     }
-    return 1;
+    return held;
 }
 
-static int AllFound(iTermhoard* bag, NumberKey* key, uint32_t held) {
+static uint32_t AllFound(iTermhoard* bag, NumberKey* key, uint32_t held) {
     uint32_t n;
-    if (bag->lpVtbl->Count(bag) != (int32_t)held) return 0;
     for (n = 0; n < held; ++n) {
-        if (bag->lpVtbl->Find(bag, NumberKeyOf(key, n)) != (int32_t)n) return 0;
+        if (bag->lpVtbl->Find(bag, NumberKeyOf(key, n)) != (int32_t)n) return n;
     }
-    return 1;
+    return held;
 }
 
 /* Item hands out a new copy, so each call needs a little memory. */
-static int AllReadBack(iTermhoard* bag, uint32_t held) {
+static uint32_t AllReadBack(iTermhoard* bag, uint32_t held) {
     uint32_t n;
     for (n = 0; n < held; ++n) {
         const int32_t index = (int32_t)n;
         BSTR copy = bag->lpVtbl->Item(bag, &index);
         const int holds = HoldsNumberKey(copy, n);
         SysFreeString(copy);
-        if (!holds) return 0;
+        if (!holds) return n;
     }
-    return 1;
+    return held;
 }
 
 static void Exhaust(NewTermhoardFunction newTermhoard, NumberKey* key) {
@@ -68,24 +69,25 @@ static void Exhaust(NewTermhoardFunction newTermhoard, NumberKey* key) {
 
     held = FillUntilRefused(bag, key);
     full = CommittedMebibytes();
-    CHECK(bag->lpVtbl->Add(bag, NumberKeyOf(key, held)) == -1);
+    CHECK_EQ(bag->lpVtbl->Add(bag, NumberKeyOf(key, held)), -1);
     VirtualFree(reserve, 0, MEM_RELEASE);
     printf("held %lu strings; %.0f MiB committed when one more was refused\n", (unsigned long)held, full);
-    CHECK(held > 1000000);
-    CHECK(bag->lpVtbl->Add(bag, NumberKeyOf(key, 0)) == 0);
-    CHECK(AllFound(bag, key, held));
-    CHECK(AllReadBack(bag, held));
+    CHECK_GE(held, 1000001);
+    CHECK_EQ(bag->lpVtbl->Add(bag, NumberKeyOf(key, 0)), 0);
+    CHECK_EQ(bag->lpVtbl->Count(bag), (int32_t)held);
+    CHECK_EQ(AllFound(bag, key, held), held);
+    CHECK_EQ(AllReadBack(bag, held), held);
 
     bag->lpVtbl->Clear(bag);
-    CHECK(bag->lpVtbl->Count(bag) == 0);
-    CHECK(bag->lpVtbl->Find(bag, NumberKeyOf(key, 0)) == -1);
-    CHECK(RefillAfterClear(bag, key, held));
-    CHECK(bag->lpVtbl->Count(bag) == (int32_t)held);
+    CHECK_EQ(bag->lpVtbl->Count(bag), 0);
+    CHECK_EQ(bag->lpVtbl->Find(bag, NumberKeyOf(key, 0)), -1);
+    CHECK_EQ(RefillAfterClear(bag, key, held), held);
+    CHECK_EQ(bag->lpVtbl->Count(bag), (int32_t)held);
 
-    CHECK(bag->lpVtbl->Release(bag) == 0);
+    CHECK_EQ(bag->lpVtbl->Release(bag), 0);
     printf("heap bytes in use: %lu before the bag, %lu after its release\n", (unsigned long)heapBefore,
            (unsigned long)HeapBytesInUse());
-    CHECK(HeapUseNear(HeapBytesInUse(), heapBefore));
+    CHECK_HEAP_NEAR(HeapBytesInUse(), heapBefore);
 }
 
 int main(void) {

@@ -14,13 +14,13 @@ int main(void) {
     HoldUntilExitFunction holdUntilExit;
     LoadedLibrary library;
     iTermhoard* bag = NULL;
-    if (!CHECK(holder != NULL)) return CheckResult();
+    if (!CHECK_PTR_NE(holder, NULL)) return CheckResult();
     holdUntilExit = (HoldUntilExitFunction)(void (*)(void))GetProcAddress(holder, "HoldUntilExit");
     library = LoadTermhoard();
     if (!CHECK(holdUntilExit != NULL) || !CHECK(library.newTermhoard != NULL)) return CheckResult();
     library.newTermhoard(&bag);
-    if (!CHECK(bag != NULL)) return CheckResult();
-    CHECK(AddNumberedWords(bag, kHeldWords));
+    if (!CHECK_PTR_NE(bag, NULL)) return CheckResult();
+    CHECK_EQ(AddNumberedWords(bag, kHeldWords), kHeldWords);
     holdUntilExit(bag, kHeldWords); /* the holder's reference from now on */
     /* Neither module is freed: both stay until the process ends. */
     return CheckResult() != 0 ? CheckResult() : kHolderNeverDetached;

@@ -57,7 +57,7 @@ static void RunTogether(LPTHREAD_START_ROUTINE work, void* parameters, size_t si
     REQUIRE(start->go != NULL);
     for (i = 0; i < kThreads; ++i) {
         threads[i] = CreateThread(NULL, 0, work, (char*)parameters + i * size, 0, NULL);
-        if (CHECK(threads[i] != NULL)) ++started;
+        if (CHECK_PTR_NE(threads[i], NULL)) ++started;
     }
     SetEvent(start->go);
     for (i = 0; i < started; ++i) {
@@ -80,7 +80,7 @@ static void CheckCountsUnderThreads(NewTermhoardFunction newTermhoard) {
     int i;
     newTermhoard(&bag);
     REQUIRE(bag != NULL);
-    CHECK(AddNumberedWords(bag, kSharedWords));
+    CHECK_EQ(AddNumberedWords(bag, kSharedWords), kSharedWords);
     for (i = 0; i < kThreads; ++i) {
         bag->lpVtbl->AddRef(bag); /* handed to thread i, which ends it */
         shared[i].start = &start;
@@ -88,7 +88,7 @@ static void CheckCountsUnderThreads(NewTermhoardFunction newTermhoard) {
     }
     RunTogether(ChangeCounts, shared, sizeof shared[0], &start);
     CHECK_EQ(CountOf(bag), 1);
-    CHECK(HoldsNumberedWords(bag, kSharedWords));
+    CHECK_EQ(NumberedWordsHeld(bag, kSharedWords), kSharedWords);
     CHECK_EQ(bag->lpVtbl->Release(bag), 0);
     CHECK_HEAP_NEAR(HeapBytesInUse(), before);
 }
@@ -106,7 +106,8 @@ static DWORD WINAPI MakeAndFillABag(void* parameter) {
     WaitForSingleObject(racing->start->go, INFINITE);
     racing->newTermhoard(&bag);
     if (bag == NULL) return 0;
-    right = AddNumberedWords(bag, kWordsPerRacingBag) && HoldsNumberedWords(bag, kWordsPerRacingBag);
+    right = AddNumberedWords(bag, kWordsPerRacingBag) == kWordsPerRacingBag &&
+            NumberedWordsHeld(bag, kWordsPerRacingBag) == kWordsPerRacingBag;
     return (DWORD)(bag->lpVtbl->Release(bag) == 0 && right);
 }
 

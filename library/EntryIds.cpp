@@ -1,5 +1,5 @@
 // The entry class's ids inside Termhoard.dll.
-#include "abi/ModuleIds.h"
+#include "core/EntryIds.h"
 
 // {083FC426-56DF-40BF-AE0A-F3A1649A67A0}
 const GUID CLSID_cBagEntry = {0x083FC426, 0x56DF, 0x40BF, {0xAE, 0x0A, 0xF3, 0xA1, 0x64, 0x9A, 0x67, 0xA0}};

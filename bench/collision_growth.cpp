@@ -1,6 +1,6 @@
 // How the time to add n strings grows with n when they all share one hash,
-// next to random strings of the same length. Not a test: run it by hand on a
-// quiet machine (README, Reliability).
+// next to random strings of the same length. Run it by hand on a quiet
+// machine (README, Reliability).
 #include "abi/ClassTable.h"
 #include "abi/InterfacePtr.h"
 #include "abi/StringHandle.h"
@@ -50,7 +50,7 @@ double SecondsToAdd(const std::vector<std::string>& keys) {
     const std::vector<com::UniqueString> handles = Handles(keys);
     double best = 1e9;
     for (int run = 0; run < 3; ++run) {
-        InterfacePtr<iTermhoard> bag;
+        com::InterfacePtr<iTermhoard> bag;
         com::CreateByName(bag.put(), "cTermhoard", IID_iTermhoard);
         const auto start = std::chrono::steady_clock::now();
         for (const com::UniqueString& handle : handles) bag->Add(handle.address());

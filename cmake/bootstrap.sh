@@ -6,10 +6,11 @@ set -eu
 need=""
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
-# MinGW-w64 for both architectures; Wine with its 32-bit and 64-bit halves,
-# and its Windows headers, on which the MSVC-ABI clients (clang-cl, lld-link,
-# llvm-dlltool from clang, lld, llvm) are built.
-for pkg in cmake ninja-build g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest tmux \
+# MinGW-w64 for both architectures, with widl (mingw-w64-tools) for the type
+# library; Wine with its 32-bit and 64-bit halves, and its Windows headers,
+# on which the MSVC-ABI clients (clang-cl, lld-link, llvm-dlltool from clang,
+# lld, llvm) are built and where widl finds oaidl.idl.
+for pkg in cmake ninja-build g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools googletest tmux \
     wine wine32:i386 wine64 libwine-dev llvm lld libtsl-ordered-map-dev wamerican \
     python3-matplotlib clang libclang-rt-14-dev; do
     have_pkg "$pkg" || need="$need $pkg"

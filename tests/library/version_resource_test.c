@@ -1,5 +1,5 @@
 /* Termhoard.dll says what it is in its properties: product, file and product
-   versions. */
+   versions, and the licence's copyright line. */
 #include "Check.h"
 #include "LibraryFile.h"
 
@@ -33,6 +33,7 @@ static void CheckVersionInfo(const void* info) {
     CHECK_STR(StringValue(info, "ProductVersion"), TERMHOARD_VERSION);
     CHECK_STR(StringValue(info, "OriginalFilename"), "Termhoard.dll");
     CHECK_GE(strlen(StringValue(info, "FileDescription")), 1);
+    CHECK_STR(StringValue(info, "LegalCopyright"), TERMHOARD_COPYRIGHT);
 }
 
 int main(void) {

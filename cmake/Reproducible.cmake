@@ -1,0 +1,31 @@
+# The same sources give the same shipped bytes, whatever the build folder and
+# whenever the build runs. Times that a tool insists on writing are
+# TERMHOARD_SOURCE_DATE_EPOCH, taken from SOURCE_DATE_EPOCH when the build is
+# configured (the start of 1970 without it).
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(TERMHOARD_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+    set(TERMHOARD_SOURCE_DATE_EPOCH 0)
+endif()
+
+# termhoard_release_binary(<target>): a DLL or program as it ships. The GNU
+# linker stamps the link time into the file header and the export directory
+# unless told not to. Debug information (today nearly all of it from the
+# C runtime's static libraries) moves into <file>.debug beside the build's
+# copy, which the shipped file names through a debug link.
+function(termhoard_release_binary target)
+    if(MSVC OR NOT CMAKE_OBJCOPY)
+        return()
+    endif()
+    target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
+    set(binary $<TARGET_FILE:${target}>)
+    # objcopy writes the time it runs into the header of what it makes,
+    # unless SOURCE_DATE_EPOCH names one; the debug link holds a checksum of
+    # the symbols file, so that file's time matters too.
+    set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${TERMHOARD_SOURCE_DATE_EPOCH} ${CMAKE_OBJCOPY})
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${objcopy} --only-keep-debug ${binary} ${binary}.debug
+        COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
+        VERBATIM
+    )
+endfunction()

@@ -93,7 +93,7 @@ TEST_F(OutOfMemory, ATableTooLargeForTheAddressSpaceIsRefused) {
     // Simulates the top of the ladder: growth whose arrays cannot exist.
     Fill(53);
     auto text = MakeString("too many");
-    com::InjectFault(com::FaultMode::FailFrom, 2);  // the copy succeeds, the arrays do not
+    com::InjectFault(com::FaultMode::FailFrom, 2);  // the first array is had, the second is not
     EXPECT_EQ(bag_->Add(text.address()), -1);
     com::ClearFault();
     EXPECT_EQ(bag_->Count(), 53);

@@ -70,7 +70,9 @@ const Operation kOperations[] = {
      [](Scene& s) { return s.bag->Add(s.text.address()) == 30; }, false},
     {"Add of a present string to a full bag", [](Scene& s) { BagOf(s, 53, "k17"); },
      [](Scene& s) { return s.bag->Add(s.text.address()) == 17; }, false},
-    {"Add that grows the table", [](Scene& s) { BagOf(s, 97, "grows"); },
+    // Too long for any block of text the bag has: room for it comes first,
+    // and goes again when the growth after it fails.
+    {"Add that grows the table", [](Scene& s) { BagOf(s, 97, "grows" + std::string(70000, '\xFE')); },
      [](Scene& s) { return s.bag->Add(s.text.address()) == 97; }, false},
     {"Item", [](Scene& s) { BagOf(s, 20, {}); },
      [](Scene& s) {

@@ -1,4 +1,4 @@
-// Two hashes of a text, computed in one pass over its bytes.
+// Two hashes of a text.
 //
 // HashText is the bag's specified hash: a 31-bit multiplicative hash of the
 // bytes, taken as unsigned; the multiplier is the top rung of the capacity
@@ -11,7 +11,7 @@
 // their last bytes share few hash values: stored in each entry, it is not
 // what picks a bucket.
 //
-// SpreadOf picks the bucket and the mark: each 32-bit word of the text (the
+// SpreadOf picks the bucket and the mark, and is all a lookup computes: each 32-bit word of the text (the
 // last, short one padded with zeros) is xored into the state, which is then
 // multiplied by an odd constant, a bijection that carries every bit upwards;
 // the length and a final avalanche bring every bit down again. Texts that
@@ -80,7 +80,7 @@ struct TextHashes {
     uint32_t spread;  // SpreadOf
 };
 
-// One pass that computes either hash or both.
+// One loop over the bytes for either hash (or both).
 template <bool kHash, bool kSpread>
 inline TextHashes HashPass(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -110,4 +110,3 @@ inline TextHashes HashPass(std::string_view text) {
 
 inline int32_t HashText(std::string_view text) { return HashPass<true, false>(text).hash; }
 inline uint32_t SpreadOf(std::string_view text) { return HashPass<false, true>(text).spread; }
-inline TextHashes HashTextAndSpread(std::string_view text) { return HashPass<true, true>(text); }

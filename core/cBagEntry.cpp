@@ -22,7 +22,7 @@ void cBagEntry::LendText(const char* bytes) {
 }
 
 void cBagEntry::DropText() {
-    if ((Text & kLent) == 0) com::FreeString(reinterpret_cast<BSTR>(Text));
+    if (Text != 0 && (Text & kLent) == 0) com::FreeString(reinterpret_cast<BSTR>(Text));
     Text = 0;
 }
 

@@ -31,23 +31,25 @@ bool cTermhoard::Resize(int32_t& n) {
     return true;
 }
 
-void cTermhoard::Link(TextRecord& record) {
+void cTermhoard::Link(TextRecord& record, cBagEntry& entry) {
     const uint32_t b = BucketOf(record.spread);
     TextRecord*& head = Heads[b];
-    Entries[static_cast<uint32_t>(record.index)]->put_NextIndex(head == nullptr ? kNone : head->index);
+    entry.put_NextIndex(head == nullptr ? kNone : head->index);
     record.next = head;
     head = &record;
     Marks[b] |= MarkOf(record.spread);
 }
 
 void cTermhoard::RebuildChains() {
-    Texts.ForEach([this](TextRecord& record) { Link(record); });
+    Texts.ForEach([this](TextRecord& record) { Link(record, *Entries[static_cast<uint32_t>(record.index)]); });
 }
 
 int32_t cTermhoard::Insert(const BSTR* text) {
     const std::string_view bytes = com::Bytes(*text);
-    const TextHashes hashes = HashTextAndSpread(bytes);
-    const int32_t found = Walk(bytes, hashes.spread, NoVisit);
+    // A present string needs only the spread; HashText is for a new one, whose
+    // bytes are still in the cache then.
+    const uint32_t spread = SpreadOf(bytes);
+    const int32_t found = Walk(bytes, spread, NoVisit);
     if (found != kNone) return found;
 
     // Room for the record first, then the table, so that a failure of either
@@ -62,11 +64,11 @@ int32_t cTermhoard::Insert(const BSTR* text) {
     }
 
     const int32_t index = ItemCount;
-    TextRecord* record = Texts.Append(bytes, hashes.spread, index);
+    TextRecord* record = Texts.Append(bytes, spread, index);
     cBagEntry* entry = Entries[static_cast<uint32_t>(index)];
-    entry->put_Hash(hashes.hash);
+    entry->put_Hash(HashText(bytes));
     entry->LendText(record->Bytes());  // the record outlives the entry's use of it
-    Link(*record);
+    Link(*record, *entry);
     ItemCount = index + 1;
     return index;
 }

@@ -21,8 +21,8 @@
 //   ItemCount, TableSize      0 <= ItemCount <= TableSize, TableSize a rung of
 //                             the ladder (53 at first).
 //
-// A string's bucket is picked by its spread, a second hash computed in the
-// same pass over the bytes as HashText (core/HashText.h): HashText gives
+// A string's bucket is picked by its spread, a second hash of its bytes
+// (core/HashText.h), the only hash a lookup computes: HashText gives
 // keys that differ only in their last bytes (numbers, zero-padded ids, paths
 // with a numeric tail) few distinct values, the spread does not. The bucket
 // is the spread's high bits scaled to TableSize (a multiply, no division),
@@ -100,8 +100,9 @@ private:
     }
     // The low bits, which the bucket leaves unused.
     static uint8_t MarkOf(uint32_t spread) { return static_cast<uint8_t>(1u << (spread & 7u)); }
-    // Puts the record at the head of its bucket's chain.
-    void Link(TextRecord& record);
+    // Puts the record at the head of its bucket's chain, and its entry's
+    // NextIndex in step.
+    void Link(TextRecord& record, cBagEntry& entry);
     void RebuildChains();
 
     EntryTable Entries;

@@ -51,7 +51,7 @@ uint32_t SpreadWordByWord(std::string_view text) {
     return spread::Finish(state, text.size());
 }
 
-TEST(HashText, BothHashesOfOnePassEqualTheirDefinitionsAtEveryLength) {
+TEST(HashText, BothHashesEqualTheirDefinitionsAtEveryLength) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> byte(0, 255);
     for (std::size_t length = 0; length <= 80; ++length) {
@@ -61,7 +61,7 @@ TEST(HashText, BothHashesOfOnePassEqualTheirDefinitionsAtEveryLength) {
             SCOPED_TRACE(testing::Message() << "length " << length << " " << testing::PrintToString(sample));
             EXPECT_EQ(HashText(sample), HashByteByByte(sample));
             EXPECT_EQ(SpreadOf(sample), SpreadWordByWord(sample));
-            const TextHashes both = HashTextAndSpread(sample);
+            const TextHashes both = HashPass<true, true>(sample);
             EXPECT_EQ(both.hash, HashByteByByte(sample));
             EXPECT_EQ(both.spread, SpreadWordByWord(sample));
         }

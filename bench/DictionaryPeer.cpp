@@ -63,16 +63,16 @@ DictionaryPeer::~DictionaryPeer() {
 }
 
 void DictionaryPeer::FreeKeys() {
-    for (VARIANT& key : present_) VariantClear(&key);
-    for (VARIANT& key : absent_) VariantClear(&key);
-    present_.clear();
-    absent_.clear();
+    for (std::vector<VARIANT>& list : keys_) {
+        for (VARIANT& key : list) VariantClear(&key);
+        list.clear();
+    }
 }
 
 void DictionaryPeer::Load(const KeySet& keys) {
     FreeKeys();
-    present_ = MakeKeys(keys.present);
-    absent_ = MakeKeys(keys.absent);
+    for (const KeyList list : {KeyList::Present, KeyList::Lookups, KeyList::Absent})
+        Keys(list) = MakeKeys(KeysOf(keys, list));
 }
 
 void DictionaryPeer::Create() {

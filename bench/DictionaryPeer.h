@@ -30,7 +30,7 @@ public:
     struct Dictionary;
 
 private:
-    std::vector<VARIANT>& Keys(KeyList list) { return list == KeyList::Present ? present_ : absent_; }
+    std::vector<VARIANT>& Keys(KeyList list) { return keys_[static_cast<std::size_t>(list)]; }
     int32_t IndexOf(VARIANT& key);
     void FreeKeys();
 
@@ -38,6 +38,5 @@ private:
     CLSID classId_{};
     Dictionary* dictionary_ = nullptr;
     int32_t count_ = 0;
-    std::vector<VARIANT> present_;
-    std::vector<VARIANT> absent_;
+    std::vector<VARIANT> keys_[3];  // by KeyList
 };

@@ -1,6 +1,7 @@
 #include "KeySet.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string_view>
@@ -17,13 +18,33 @@ std::string RandomString(std::mt19937& random, std::size_t length) {
     return text;
 }
 
+// The lookups: the stored keys in random order, and the misses shuffled.
+void ShuffleLookups(KeySet& keys, unsigned seed) {
+    std::mt19937 random(seed);
+    keys.lookups = keys.present;
+    std::shuffle(keys.lookups.begin(), keys.lookups.end(), random);
+    std::shuffle(keys.absent.begin(), keys.absent.end(), random);
+}
+
+std::string NumberedKey(const std::string& kind, std::size_t number) {
+    char text[64];
+    if (kind == "ids") {
+        std::snprintf(text, sizeof text, "ID%07zu", number);
+    } else if (kind == "urls") {
+        std::snprintf(text, sizeof text, "https://www.example.com/catalogue/items/%zu", number);
+    } else {
+        std::snprintf(text, sizeof text, "%zu", number);
+    }
+    return text;
+}
+
 }  // namespace
 
 KeySet RandomKeys(std::size_t count, std::size_t length, unsigned seed) {
     std::mt19937 random(seed);
     std::unordered_set<std::string> seen;
     seen.reserve(2 * count);
-    KeySet keys{"len" + std::to_string(length), {}, {}};
+    KeySet keys{"len" + std::to_string(length), {}, {}, {}};
     keys.present.reserve(count);
     keys.absent.reserve(count);
     while (keys.absent.size() < count) {
@@ -32,6 +53,7 @@ KeySet RandomKeys(std::size_t count, std::size_t length, unsigned seed) {
         auto& list = keys.present.size() < count ? keys.present : keys.absent;
         list.push_back(std::move(text));
     }
+    ShuffleLookups(keys, seed);
     return keys;
 }
 
@@ -39,9 +61,27 @@ KeySet WordKeys(const std::vector<std::string>& words, std::size_t count, unsign
     std::vector<std::string> shuffled = words;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
     shuffled.resize(std::min(count, shuffled.size()));
-    KeySet keys{"words", shuffled, {}};
+    KeySet keys{"words", shuffled, {}, {}};
     keys.absent.reserve(shuffled.size());
     for (const std::string& word : shuffled) keys.absent.push_back(word + "~");
+    ShuffleLookups(keys, seed);
+    return keys;
+}
+
+const std::vector<std::string>& NumberedKeyKinds() {
+    static const std::vector<std::string> kinds = {"numbers", "ids", "urls"};
+    return kinds;
+}
+
+KeySet NumberedKeys(const std::string& kind, std::size_t count, unsigned seed) {
+    KeySet keys{kind, {}, {}, {}};
+    keys.present.reserve(count);
+    keys.absent.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        keys.present.push_back(NumberedKey(kind, 2 * i));
+        keys.absent.push_back(NumberedKey(kind, 2 * i + 1));
+    }
+    ShuffleLookups(keys, seed);
     return keys;
 }
 

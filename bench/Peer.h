@@ -10,10 +10,16 @@
 #include <string>
 #include <vector>
 
-enum class KeyList { Present, Absent };
+// The stored keys in insertion order, the same in lookup order, the misses.
+enum class KeyList { Present, Lookups, Absent };
 
 inline const std::vector<std::string>& KeysOf(const KeySet& keys, KeyList list) {
-    return list == KeyList::Present ? keys.present : keys.absent;
+    switch (list) {
+        case KeyList::Present: return keys.present;
+        case KeyList::Lookups: return keys.lookups;
+        case KeyList::Absent: break;
+    }
+    return keys.absent;
 }
 
 class Peer {

@@ -27,6 +27,10 @@ void ResultTable::Record(const std::string& keys, std::size_t n, const std::stri
     rows_.push_back({keys, n, peer, timings, memory, {}});
 }
 
+void ResultTable::RecordVisits(const std::string& keys, std::size_t n, const ChainVisits& visits) {
+    visits_.push_back({keys, n, visits});
+}
+
 void ResultTable::Skip(const std::string& keys, std::size_t n, const std::string& peer, const std::string& reason) {
     rows_.push_back({keys, n, peer, Timings(), MemoryUse(), reason});
 }
@@ -97,6 +101,15 @@ void ResultTable::PrintMemory(std::ostream& out) const {
     }
 }
 
+void ResultTable::PrintVisits(std::ostream& out) const {
+    out << "\nEntries Termhoard reads per lookup, mean over the stored keys (hit) and over the misses\n\n"
+           "| keys | N | per hit | per miss |\n|---|---:|---:|---:|\n";
+    for (const Visits& row : visits_) {
+        out << "| " << row.keys << " | " << row.n << " | " << Format("%.2f", row.visits.perHit) << " | "
+            << Format("%.2f", row.visits.perMiss) << " |\n";
+    }
+}
+
 bool ResultTable::PrintGoals(std::ostream& out) const {
     bool allMet = true;
     auto verdict = [&](bool met, const std::string& what) {
@@ -119,9 +132,17 @@ bool ResultTable::PrintGoals(std::ostream& out) const {
                         name + ": " + Format("%.1f", own) + " ns <= " + kHandInterner + " " +
                             Format("%.1f", Ns(interner->timings, operation)));
             if (ordered != nullptr)
-                verdict(own <= 1.5 * Ns(ordered->timings, operation),
-                        name + ": " + Format("%.1f", own) + " ns <= 1.5 x " + kOrderedSet + " " +
+                verdict(own <= Ns(ordered->timings, operation),
+                        name + ": " + Format("%.1f", own) + " ns <= " + kOrderedSet + " " +
                             Format("%.1f", Ns(ordered->timings, operation)));
+        }
+        if (ordered != nullptr) {
+            for (const Operation operation : {Operation::ClearRefill, Operation::Destroy}) {
+                const double own = Ns(termhoard->timings, operation);
+                verdict(own <= Ns(ordered->timings, operation),
+                        where + " " + OperationName(operation) + ": " + Format("%.1f", own) + " ns <= " +
+                            kOrderedSet + " " + Format("%.1f", Ns(ordered->timings, operation)));
+            }
         }
         // A new bag in place of a full one means releasing that one too.
         const double clear = Ns(termhoard->timings, Operation::ClearRefill);
@@ -129,10 +150,18 @@ bool ResultTable::PrintGoals(std::ostream& out) const {
                 where + " Clear+refill " + Format("%.1f", clear) + " ns <= release+new+refill " +
                     Format("%.1f", Ns(termhoard->timings, Operation::NewBagRefill)) + " (a new bag beside the full one: " +
                     Format("%.1f", Ns(termhoard->timings, Operation::AddNew)) + ")");
-        if (workload.n == 1000000 && interner != nullptr && termhoard->memory.counted) {
-            verdict(termhoard->memory.footprintPerString <= interner->memory.footprintPerString,
-                    where + " heap footprint " + Format("%.1f", termhoard->memory.footprintPerString) + " <= " +
-                        kHandInterner + " " + Format("%.1f", interner->memory.footprintPerString));
+        if (workload.n == 1000000 && termhoard->memory.counted) {
+            for (const Row* peer : {interner, ordered}) {
+                if (peer == nullptr || !peer->memory.counted) continue;
+                verdict(termhoard->memory.footprintPerString <= peer->memory.footprintPerString,
+                        where + " heap footprint " + Format("%.1f", termhoard->memory.footprintPerString) + " <= " +
+                            peer->peer + " " + Format("%.1f", peer->memory.footprintPerString));
+            }
+        }
+        for (const Visits& row : visits_) {
+            if (row.keys != workload.keys || row.n != workload.n) continue;
+            verdict(row.visits.perHit <= 1.5,
+                    where + " entries read per hit " + Format("%.2f", row.visits.perHit) + " <= 1.5");
         }
         const Row* dictionary = Find(workload.keys, workload.n, kDictionary);
         if (workload.n == 100000 && dictionary != nullptr) {
@@ -158,5 +187,9 @@ void ResultTable::WriteCsv(std::ostream& out) const {
             out << row.keys << "," << row.n << "," << row.peer << ",heap footprint," << row.memory.footprintPerString
                 << "\n";
         }
+    }
+    for (const Visits& row : visits_) {
+        out << row.keys << "," << row.n << "," << peers_.front() << ",visits per hit," << row.visits.perHit << "\n";
+        out << row.keys << "," << row.n << "," << peers_.front() << ",visits per miss," << row.visits.perMiss << "\n";
     }
 }

@@ -36,16 +36,16 @@ TermhoardPeer::~TermhoardPeer() {
 }
 
 void TermhoardPeer::FreeHandles() {
-    for (BSTR handle : present_) SysFreeString(handle);
-    for (BSTR handle : absent_) SysFreeString(handle);
-    present_.clear();
-    absent_.clear();
+    for (std::vector<BSTR>& handles : handles_) {
+        for (BSTR handle : handles) SysFreeString(handle);
+        handles.clear();
+    }
 }
 
 void TermhoardPeer::Load(const KeySet& keys) {
     FreeHandles();
-    present_ = MakeHandles(keys.present);
-    absent_ = MakeHandles(keys.absent);
+    for (const KeyList list : {KeyList::Present, KeyList::Lookups, KeyList::Absent})
+        handles_[static_cast<std::size_t>(list)] = MakeHandles(KeysOf(keys, list));
 }
 
 void TermhoardPeer::Create() { newBag_(&bag_); }

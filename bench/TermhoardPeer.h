@@ -5,6 +5,7 @@
 #include "Peer.h"
 #include "termhoard.h"
 
+#include <cstddef>
 #include <vector>
 
 class TermhoardPeer final : public Peer {
@@ -25,11 +26,10 @@ public:
     void Destroy() override;
 
 private:
-    const std::vector<BSTR>& Handles(KeyList list) const { return list == KeyList::Present ? present_ : absent_; }
+    const std::vector<BSTR>& Handles(KeyList list) const { return handles_[static_cast<std::size_t>(list)]; }
     void FreeHandles();
 
     NewTermhoardFunction newBag_ = nullptr;
     iTermhoard* bag_ = nullptr;
-    std::vector<BSTR> present_;
-    std::vector<BSTR> absent_;
+    std::vector<BSTR> handles_[3];  // by KeyList
 };

@@ -52,6 +52,7 @@ const char* OperationName(Operation operation) {
         case Operation::AddNew: return "Add new";
         case Operation::AddPresent: return "Add present";
         case Operation::FindHit: return "Find hit";
+        case Operation::FindHitInOrder: return "Find hit in order";
         case Operation::FindMiss: return "Find miss";
         case Operation::Item: return "Item";
         case Operation::ClearRefill: return "Clear+refill";
@@ -74,8 +75,9 @@ void MeasureRound(Peer& peer, const KeySet& keys, Timings& timings) {
             peer.Create();
             return peer.AddAll(KeyList::Present);
         });
-        round.Run(Operation::AddPresent, expected.indexSum, [&] { return peer.AddAll(KeyList::Present); });
-        round.Run(Operation::FindHit, expected.indexSum, [&] { return peer.FindAll(KeyList::Present); });
+        round.Run(Operation::AddPresent, expected.indexSum, [&] { return peer.AddAll(KeyList::Lookups); });
+        round.Run(Operation::FindHit, expected.indexSum, [&] { return peer.FindAll(KeyList::Lookups); });
+        round.Run(Operation::FindHitInOrder, expected.indexSum, [&] { return peer.FindAll(KeyList::Present); });
         round.Run(Operation::FindMiss, expected.misses, [&] { return peer.FindAll(KeyList::Absent); });
         round.Run(Operation::Item, expected.items, [&] { return peer.ItemAll(n); });
         round.Run(Operation::ClearRefill, expected.indexSum, [&] {

@@ -12,7 +12,20 @@
 #include <cstddef>
 #include <string>
 
-enum class Operation { AddNew, AddPresent, FindHit, FindMiss, Item, ClearRefill, NewBagRefill, Destroy, Count };
+// Lookups (present Adds, hits, misses) come in shuffled order; hits are also
+// timed in insertion order, the order in which they flatter the most.
+enum class Operation {
+    AddNew,
+    AddPresent,
+    FindHit,
+    FindHitInOrder,
+    FindMiss,
+    Item,
+    ClearRefill,
+    NewBagRefill,
+    Destroy,
+    Count
+};
 
 constexpr std::size_t kOperationCount = static_cast<std::size_t>(Operation::Count);
 

@@ -1,6 +1,6 @@
-// How the time to add n strings grows with n when they all share one hash,
-// next to random strings of the same length. Run it by hand on a quiet
-// machine (README, Reliability).
+// How the time to add n strings grows with n when they all share one spread
+// (one chain), next to random strings of the same length. Run it by hand on a
+// quiet machine (README, Reliability).
 #include "abi/ClassTable.h"
 #include "abi/InterfacePtr.h"
 #include "abi/StringHandle.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kBlocks = 14;  // 16384 colliding keys of 42 bytes
+constexpr int kBlocks = 14;  // 16384 colliding keys of 112 bytes
 
 std::vector<com::UniqueString> Handles(const std::vector<std::string>& keys) {
     std::vector<com::UniqueString> handles;
@@ -29,7 +29,7 @@ std::vector<com::UniqueString> Handles(const std::vector<std::string>& keys) {
 
 std::vector<std::string> CollidingKeys(uint32_t count) {
     std::vector<std::string> keys;
-    for (uint32_t pattern = 0; pattern < count; ++pattern) keys.push_back(CollidingKey(pattern, kBlocks));
+    for (uint32_t pattern = 0; pattern < count; ++pattern) keys.push_back(SpreadCollidingKey(pattern, kBlocks));
     return keys;
 }
 
@@ -38,7 +38,7 @@ std::vector<std::string> RandomKeys(uint32_t count) {
     std::uniform_int_distribution<int> byte(0, 255);
     std::vector<std::string> keys;
     for (uint32_t i = 0; i < count; ++i) {
-        std::string key(3 * kBlocks, '\0');
+        std::string key(8 * kBlocks, '\0');
         for (char& c : key) c = static_cast<char>(byte(random));
         keys.push_back(key);
     }

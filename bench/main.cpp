@@ -4,7 +4,9 @@
 //
 //   termhoard_bench [--csv FILE] [--words FILE] [--max-n N] [--only KEYS]
 //
-// --only runs one key set (len8, len16, len64 or words), for quick checks.
+// --only runs one key set (len8, len16, len64, words, numbers, ids or urls),
+// for quick checks.
+#include "ChainCensus.h"
 #include "KeySet.h"
 #include "OrderedSetPeer.h"
 #include "ResultTable.h"
@@ -91,6 +93,7 @@ void RunWorkload(const KeySet& keys, std::vector<Contender>& contenders, ResultT
         table.Record(keys.name, n, running[p]->peer->Name(), timings[p], memory[p]);
         running[p]->peer->Load(KeySet{});
     }
+    table.RecordVisits(keys.name, n, ChainCensus::Of(keys));
 }
 
 }  // namespace
@@ -133,10 +136,15 @@ int main(int argc, char** argv) {
         const unsigned wordSeed = seed++;
         if (!words.empty() && n <= words.size() && options.Wants("words"))
             RunWorkload(WordKeys(words, n, wordSeed), contenders, table);
+        for (const std::string& kind : NumberedKeyKinds()) {
+            const unsigned keySeed = seed++;
+            if (options.Wants(kind)) RunWorkload(NumberedKeys(kind, n, keySeed), contenders, table);
+        }
     }
 
     table.PrintTables(std::cout);
     table.PrintMemory(std::cout);
+    table.PrintVisits(std::cout);
     const bool allMet = table.PrintGoals(std::cout);
     if (!options.csv.empty()) {
         std::ofstream csv(options.csv);

@@ -26,7 +26,8 @@ def draw(series, out):
     peers = sorted({peer for (_, peer, _) in series})
     keysets = sorted({keys for (_, _, keys) in series})
     colours = dict(zip(peers, plt.rcParams["axes.prop_cycle"].by_key()["color"]))
-    styles = dict(zip(keysets, ["-", "--", ":", "-."]))
+    dashes = ["-", "--", ":", "-.", (0, (5, 1)), (0, (3, 1, 1, 1, 1, 1)), (0, (1, 3))]
+    styles = {keys: dashes[i % len(dashes)] for i, keys in enumerate(keysets)}
     figure, axes = plt.subplots(2, 2, figsize=(12, 9), sharex=True)
     for axis, operation in zip(axes.flat, OPERATIONS):
         for peer in peers:
@@ -35,7 +36,7 @@ def draw(series, out):
                 if not points:
                     continue
                 ns = sorted(points)
-                axis.plot(ns, [points[n] for n in ns], styles[keys], marker="o", color=colours[peer],
+                axis.plot(ns, [points[n] for n in ns], linestyle=styles[keys], marker="o", color=colours[peer],
                           label=f"{peer}, {keys}")
         axis.set_title(operation)
         axis.set_xscale("log")

@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 """Compact tables from the CSV that termhoard_bench writes: Termhoard's ns per
 string with each peer's time as a multiple of it, and the heap footprint per
-string of every peer."""
+string of every peer, and the entries Termhoard reads per hit and per miss."""
 import csv
 import sys
 from collections import defaultdict
 
-OPERATIONS = ["Add new", "Add present", "Find hit", "Find miss", "Item", "Clear+refill", "Release+new+refill",
-              "Destroy full"]
+OPERATIONS = ["Add new", "Add present", "Find hit", "Find hit in order", "Find miss", "Item", "Clear+refill",
+              "Release+new+refill", "Destroy full"]
 REFERENCE = "Termhoard"
 PEERS = {"unordered_map+vector": "map", "tsl::ordered_set": "tsl", "Scripting.Dictionary": "dict"}
 
@@ -47,6 +47,17 @@ def main(path):
         if REFERENCE in peers:
             cells = [f"{peers[p]:.1f}" if p in peers else "-" for p in PEERS]
             print(f"| {keys} | {n} | {peers[REFERENCE]:.1f} | " + " | ".join(cells) + " |")
+
+    print()
+    print("Entries Termhoard reads per lookup")
+    print()
+    print("| keys | N | per hit | per miss |")
+    print("|---|---:|---:|---:|")
+    for keys, n in workloads:
+        hit = values.get((keys, n, "visits per hit"), {}).get(REFERENCE)
+        miss = values.get((keys, n, "visits per miss"), {}).get(REFERENCE)
+        if hit is not None and miss is not None:
+            print(f"| {keys} | {n} | {hit:.2f} | {miss:.2f} |")
 
 
 if __name__ == "__main__":

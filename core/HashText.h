@@ -1,15 +1,30 @@
+// Two hashes of a text.
+//
+// HashText is the bag's specified hash: a 31-bit multiplicative hash of the
+// bytes, taken as unsigned; the multiplier is the top rung of the capacity
+// ladder. Byte by byte it is h = h * M + byte from h = 1, so h is a
+// polynomial in M: eight bytes fold in at once as h * M^8 + b0 * M^7 + ... +
+// b7, whose eight products do not wait for each other. Same value, a
+// fraction of the multiply latency; four bytes fold the same way, so a short
+// text leaves at most three for the plain loop. It weighs each byte by about
+// a power of 5 of its distance from the end, so texts that differ only in
+// their last bytes share few hash values: stored in each entry, it is not
+// what picks a bucket.
+//
+// SpreadOf picks the bucket and the mark, and is all a lookup computes: each 32-bit word of the text (the
+// last, short one padded with zeros) is xored into the state, which is then
+// multiplied by an odd constant, a bijection that carries every bit upwards;
+// the length and a final avalanche bring every bit down again. Texts that
+// differ in any one word never share a state before the avalanche, so keys
+// that differ only at their end spread as well as random ones. Its steps
+// are public so that tests can craft texts that collide under it too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
-// A 31-bit multiplicative hash of the bytes, taken as unsigned; the
-// multiplier is the top rung of the capacity ladder. Byte by byte it is
-// h = h * M + byte from h = 1, so h is a polynomial in M: eight bytes fold in
-// at once as h * M^8 + b0 * M^7 + ... + b7, whose eight products do not wait
-// for each other. Same value, a fraction of the multiply latency; four bytes
-// fold the same way, so a short text leaves at most three for the plain loop.
 namespace hash_text {
 
 constexpr uint32_t kMultiplier = 1610612741u;
@@ -31,16 +46,67 @@ inline uint32_t FoldFour(uint32_t hash, const unsigned char* b) {
 
 }  // namespace hash_text
 
-inline int32_t HashText(std::string_view text) {
+namespace spread {
+
+// 2^32 divided by the golden ratio, made odd: consecutive words land far apart.
+constexpr uint32_t kWordMultiplier = 0x9E3779B1u;
+constexpr uint32_t kStart = 0;
+
+inline uint32_t Word(const unsigned char* bytes) {
+    uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+inline uint32_t Step(uint32_t state, uint32_t word) { return (state ^ word) * kWordMultiplier; }
+
+// The length tells "a" from "a\0", whose padded last words are equal; the
+// rest is the usual 32-bit avalanche (every input bit flips about half of
+// the output bits).
+inline uint32_t Finish(uint32_t state, std::size_t length) {
+    state ^= static_cast<uint32_t>(length);
+    state ^= state >> 16;
+    state *= 0x85EBCA6Bu;
+    state ^= state >> 13;
+    state *= 0xC2B2AE35u;
+    state ^= state >> 16;
+    return state;
+}
+
+}  // namespace spread
+
+struct TextHashes {
+    int32_t hash;     // HashText
+    uint32_t spread;  // SpreadOf
+};
+
+// One loop over the bytes for either hash (or both).
+template <bool kHash, bool kSpread>
+inline TextHashes HashPass(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t left = text.size();
     uint32_t hash = 1;
-    for (; left >= 8; left -= 8, bytes += 8) hash = hash_text::FoldEight(hash, bytes);
+    uint32_t state = spread::kStart;
+    for (; left >= 8; left -= 8, bytes += 8) {
+        if constexpr (kHash) hash = hash_text::FoldEight(hash, bytes);
+        if constexpr (kSpread) state = spread::Step(spread::Step(state, spread::Word(bytes)), spread::Word(bytes + 4));
+    }
     if (left >= 4) {
-        hash = hash_text::FoldFour(hash, bytes);
+        if constexpr (kHash) hash = hash_text::FoldFour(hash, bytes);
+        if constexpr (kSpread) state = spread::Step(state, spread::Word(bytes));
         left -= 4;
         bytes += 4;
     }
-    for (; left > 0; --left, ++bytes) hash = hash * hash_text::kMultiplier + *bytes;
-    return static_cast<int32_t>(hash & 0x7FFFFFFFu);
+    if (left > 0) {
+        uint32_t last = 0;
+        for (std::size_t i = 0; i < left; ++i) {
+            if constexpr (kHash) hash = hash * hash_text::kMultiplier + bytes[i];
+            last |= uint32_t{bytes[i]} << (8 * i);
+        }
+        if constexpr (kSpread) state = spread::Step(state, last);
+    }
+    return {static_cast<int32_t>(hash & 0x7FFFFFFFu), spread::Finish(state, text.size())};
 }
+
+inline int32_t HashText(std::string_view text) { return HashPass<true, false>(text).hash; }
+inline uint32_t SpreadOf(std::string_view text) { return HashPass<false, true>(text).spread; }

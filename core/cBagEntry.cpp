@@ -11,21 +11,28 @@ BSTR STDMETHODCALLTYPE cBagEntry::get_Text() {
 void STDMETHODCALLTYPE cBagEntry::put_Text(BSTR text) {
     BSTR copy;
     // Without memory for the copy the old text stays: nothing is lost.
-    if (com::CopyBytes(com::Bytes(text), copy)) AdoptText(copy);
+    if (!com::CopyBytes(com::Bytes(text), copy)) return;
+    DropText();
+    Text = reinterpret_cast<uintptr_t>(copy);  // owned from now on
 }
 
-void cBagEntry::AdoptText(BSTR text) {
-    com::FreeString(Text);
-    Text = text;
+void cBagEntry::LendText(const char* bytes) {
+    DropText();
+    Text = reinterpret_cast<uintptr_t>(bytes) | kLent;
+}
+
+void cBagEntry::DropText() {
+    if (Text != 0 && (Text & kLent) == 0) com::FreeString(reinterpret_cast<BSTR>(Text));
+    Text = 0;
 }
 
 void cBagEntry::Reset() {
-    AdoptText(nullptr);
+    DropText();
     Hash = 0;
     NextIndex = 0;
 }
 
-cBagEntry::~cBagEntry() { com::FreeString(Text); }
+cBagEntry::~cBagEntry() { DropText(); }
 
 cBagEntry* cBagEntry::Allocate() {
     EntrySlab* slab = EntrySlab::Make(1);

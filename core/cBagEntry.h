@@ -1,6 +1,10 @@
 // One stored string of a bag, with its hash and the index of the next entry
 // of its bucket chain. The entry checks and computes nothing; the bag that
 // owns it gives the fields their meaning.
+//
+// The text is either a string handle the entry owns (what Text set stores)
+// or bytes its bag lends it from the bag's own records, which outlive the
+// entry's use of them; either way the length sits just before the bytes.
 #pragma once
 
 #include "core/EntryIds.h"
@@ -23,10 +27,11 @@ public:
     void STDMETHODCALLTYPE put_NextIndex(int32_t value) override { NextIndex = value; }
 
     // For the bag, which compares the bytes in place instead of copying them.
-    std::string_view TextBytes() const { return com::Bytes(Text); }
-    // Takes ownership of a handle the bag has already copied.
-    void AdoptText(BSTR text);
-    // Back to the fresh state, freeing the text.
+    std::string_view TextBytes() const { return com::Bytes(reinterpret_cast<BSTR>(Text & ~kLent)); }
+    // Points the entry at bytes the bag keeps (a 32-bit length just before
+    // them) until it resets or releases the entry.
+    void LendText(const char* bytes);
+    // Back to the fresh state, freeing the text if the entry owns it.
     void Reset();
 
     // Entries live in slabs (EntrySlab); one made on its own gets a slab of one.
@@ -37,8 +42,13 @@ private:
     friend class EntrySlab;
     ~cBagEntry();
     static void Dispose(cBagEntry* entry);
+    void DropText();
+
+    // Bit 0 of Text marks lent bytes: handles and records are both aligned,
+    // so the mark costs no field of its own.
+    static constexpr uintptr_t kLent = 1;
 
     int32_t Hash = 0;
-    BSTR Text = nullptr;
+    uintptr_t Text = 0;  // an owned handle, or lent bytes | kLent; 0 is the empty text
     int32_t NextIndex = 0;
 };

@@ -1,6 +1,5 @@
 #include "core/cTermhoard.h"
 
-#include "core/HashText.h"
 #include "core/Primes.h"
 
 bool cTermhoard::Create() {
@@ -15,70 +14,62 @@ bool cTermhoard::Resize(int32_t& n) {
     const auto newSize = static_cast<uint32_t>(capacity);
 
     if (!Entries.CanGrow()) return false;
-    com::Block<int32_t> buckets;
+    com::Block<TextRecord*> heads;
     com::Block<uint8_t> marks;
-    if (!buckets.allocate(newSize) || !marks.allocate(newSize)) return false;
+    if (!heads.allocate(newSize) || !marks.allocate(newSize)) return false;
     // The never-used fresh entry at the old top slot is replaced too.
     EntrySlab* fresh = EntrySlab::Make(newSize + 1 - oldSize);
     if (fresh == nullptr) return false;
 
     // From here on nothing can fail.
     Entries.Grow(fresh, oldSize);
-    Buckets.swap(buckets);
+    Heads.swap(heads);
     Marks.swap(marks);
     TableSize = capacity;
-    Divisor = BucketDivisor(newSize);
     RebuildChains();
     n = capacity;
     return true;
 }
 
-void cTermhoard::RebuildChains() {
-    for (int32_t i = 0; i < ItemCount; ++i) {
-        cBagEntry* entry = Entries[static_cast<uint32_t>(i)];
-        const int32_t hash = entry->get_Hash();
-        const uint32_t b = BucketOf(hash);
-        entry->put_NextIndex(Buckets[b] - 1);
-        Buckets[b] = i + 1;
-        Marks[b] |= MarkOf(hash);
-    }
+void cTermhoard::Link(TextRecord& record, cBagEntry& entry) {
+    const uint32_t b = BucketOf(record.spread);
+    TextRecord*& head = Heads[b];
+    entry.put_NextIndex(head == nullptr ? kNone : head->index);
+    record.next = head;
+    head = &record;
+    Marks[b] |= MarkOf(record.spread);
 }
 
-[[gnu::always_inline]] inline int32_t cTermhoard::Walk(std::string_view text, int32_t hash) const {
-    const uint32_t b = BucketOf(hash);
-    if ((Marks[b] & MarkOf(hash)) == 0) return kNone;
-    for (int32_t i = Buckets[b] - 1; i >= 0;) {
-        cBagEntry* entry = Entries[static_cast<uint32_t>(i)];
-        if (entry->get_Hash() == hash && com::SameBytes(entry->TextBytes(), text)) return i;
-        i = entry->get_NextIndex();
-    }
-    return kNone;
+void cTermhoard::RebuildChains() {
+    Texts.ForEach([this](TextRecord& record) { Link(record, *Entries[static_cast<uint32_t>(record.index)]); });
 }
 
 int32_t cTermhoard::Insert(const BSTR* text) {
     const std::string_view bytes = com::Bytes(*text);
-    const int32_t hash = HashText(bytes);
-    const int32_t found = Walk(bytes, hash);
+    // A present string needs only the spread; HashText is for a new one, whose
+    // bytes are still in the cache then.
+    const uint32_t spread = SpreadOf(bytes);
+    const int32_t found = Walk(bytes, spread, NoVisit);
     if (found != kNone) return found;
 
-    // The entry's copy is made first so that a failure changes nothing.
-    com::UniqueString copy;
-    if (!com::CopyBytes(bytes, *copy.put())) return kNone;
+    // Room for the record first, then the table, so that a failure of either
+    // changes nothing.
+    if (!Texts.Reserve(bytes.size())) return kNone;
     if (ItemCount >= TableSize) {
         int32_t n = ItemCount + 1;
-        if (!Resize(n)) return kNone;
+        if (!Resize(n)) {
+            Texts.Unreserve();
+            return kNone;
+        }
     }
 
     const int32_t index = ItemCount;
-    const uint32_t b = BucketOf(hash);
-    int32_t& head = Buckets[b];
-    Marks[b] |= MarkOf(hash);
+    TextRecord* record = Texts.Append(bytes, spread, index);
     cBagEntry* entry = Entries[static_cast<uint32_t>(index)];
-    entry->put_Hash(hash);
-    entry->AdoptText(copy.release());  // the entry owns the copy from now on
-    entry->put_NextIndex(head - 1);
+    entry->put_Hash(HashText(bytes));
+    entry->LendText(record->Bytes());  // the record outlives the entry's use of it
+    Link(*record, *entry);
     ItemCount = index + 1;
-    head = index + 1;
     return index;
 }
 
@@ -87,9 +78,10 @@ int32_t cTermhoard::Insert(const BSTR* text) {
 int32_t STDMETHODCALLTYPE cTermhoard::Add(const BSTR* text) { return text == nullptr ? kNone : Insert(text); }
 
 void STDMETHODCALLTYPE cTermhoard::Clear() {
-    Entries.Renew(static_cast<uint32_t>(ItemCount));
-    Buckets.zero();
+    Entries.Renew(static_cast<uint32_t>(ItemCount));  // before the records their texts point into
+    Heads.zero();
     Marks.zero();
+    Texts.ReleaseAll();
     ItemCount = 0;
 }
 
@@ -103,8 +95,7 @@ int32_t STDMETHODCALLTYPE cTermhoard::Count() { return ItemCount; }
 
 int32_t STDMETHODCALLTYPE cTermhoard::Find(const BSTR* text) {
     if (text == nullptr) return kNone;
-    const std::string_view bytes = com::Bytes(*text);
-    return Walk(bytes, HashText(bytes));
+    return Locate(com::Bytes(*text), NoVisit);
 }
 
 BSTR STDMETHODCALLTYPE cTermhoard::Item(const int32_t* index) {
@@ -117,7 +108,8 @@ BSTR STDMETHODCALLTYPE cTermhoard::Item(const int32_t* index) {
 }
 
 cTermhoard::~cTermhoard() {
-    Buckets.reset();
+    Heads.reset();
     Marks.reset();
-    Entries.ReleaseAll();  // lowest slot first
+    Entries.ReleaseAll();  // lowest slot first, before the records they point into
+    Texts.ReleaseAll();
 }

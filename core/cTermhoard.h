@@ -1,46 +1,63 @@
 // cTermhoard: an insertion-ordered bag of distinct byte strings.
 //
 // Layout
-//   Entries[0 .. TableSize]     one cBagEntry per slot, always (TableSize + 1
-//                               slots). Slot i < ItemCount holds the i-th
-//                               distinct string in first-insertion order; every
-//                               slot from ItemCount up is a fresh entry (hash 0,
-//                               no text, next 0) waiting to be filled, so an Add
-//                               never makes an object.
-//   Buckets[0 .. TableSize - 1] chain heads as entry index + 1; 0 is an empty
-//                               bucket, so a zeroed array is an empty table.
-//   ItemCount, TableSize        0 <= ItemCount <= TableSize, TableSize a rung of
-//                               the ladder (53 at first).
+//   Entries[0 .. TableSize]   one cBagEntry per slot, always (TableSize + 1
+//                             slots). Slot i < ItemCount holds the i-th
+//                             distinct string in first-insertion order: its
+//                             Hash is HashText of its bytes, its Text the
+//                             bytes of record i, lent by the bag, and its
+//                             NextIndex the index of the next record on its
+//                             chain (-1 at the end). Every slot from
+//                             ItemCount up is a fresh entry (hash 0, no text,
+//                             next 0) waiting to be filled, so an Add never
+//                             makes an object.
+//   Texts                     record i (TextArena) for each stored index i,
+//                             in index order: next record on the chain,
+//                             SpreadOf the bytes, i, the length and the bytes.
+//   Heads[0 .. TableSize - 1] per bucket the record that heads its chain, or
+//                             null: a zeroed array is an empty table.
+//   Marks[0 .. TableSize - 1] per bucket one of eight bits of the spread of
+//                             every string on its chain, or-ed together.
+//   ItemCount, TableSize      0 <= ItemCount <= TableSize, TableSize a rung of
+//                             the ladder (53 at first).
 //
-// Chains are threaded through the entries: bucket b = Hash MOD TableSize holds
-// its highest index, each entry's NextIndex names the next lower index of the
-// same bucket, and the lowest ends the chain with -1. Every stored entry lies
-// on exactly the chain of its own bucket; the stored Hash is HashText of the
-// Text, so lookups compare hashes before bytes and growth relinks the chains
-// from the stored hashes without reading a byte.
+// A string's bucket is picked by its spread, a second hash of its bytes
+// (core/HashText.h), the only hash a lookup computes: HashText gives
+// keys that differ only in their last bytes (numbers, zero-padded ids, paths
+// with a numeric tail) few distinct values, the spread does not. The bucket
+// is the spread's high bits scaled to TableSize (a multiply, no division),
+// the mark its low three bits.
+//
+// Chains: bucket b heads the records whose spread falls in b, highest index
+// first; each record's next names the record of the next lower index on the
+// same chain, and the entries' NextIndex mirror those links. Every stored
+// string lies on exactly the chain of its own bucket. A lookup reads the
+// mark, then the head record, where the spread is compared before the bytes;
+// entries are not read at all, so a hit at the head costs two dependent
+// cache misses (bucket, record). Growth relinks the chains from the stored
+// spreads, walking the records in index order, without reading a byte.
+//
+// Keys crafted to collide under the spread still share a chain; a lookup
+// then compares bytes with each of them. The spread is fixed, not seeded.
 //
 // Fresh entries come in bulk: Resize makes the new slots' entries as one slab
 // (EntrySlab), and Clear renews them a slab at a time; Entries finds a slot's
 // entry through its slab (EntryTable). Each entry is still an object with its
-// own count, destroyed when the bag lets it go. Buckets are found with a
-// reciprocal of TableSize instead of a division (BucketDivisor).
-//
-// Beside each bucket a byte of marks records one of eight bits of the hash of
-// every string on its chain, so most lookups of an absent string end on that
-// byte, a table a quarter the size of Buckets, without reading an entry or a
-// chain head.
+// own count, destroyed when the bag lets it go; Clear and destruction free
+// the records a block at a time.
 //
 // The table grows one rung when a new string arrives while ItemCount equals
 // TableSize; indices never change and capacity never shrinks. Everything a
-// change needs (the copy of the bytes, new arrays, fresh entries) is allocated
+// change needs (room for the record, new arrays, fresh entries) is allocated
 // before anything is changed, so an Add that runs out of memory leaves the bag
 // exactly as it was and answers -1.
 #pragma once
 
 #include "abi/Block.h"
 #include "abi/ObjectBase.h"
-#include "core/BucketDivisor.h"
 #include "core/EntryTable.h"
+#include "core/HashText.h"
+#include "core/TextArena.h"
 #include "core/cBagEntry.h"
 #include "termhoard.h"
 
@@ -63,26 +80,45 @@ public:
 private:
     friend com::ObjectBase<cTermhoard, iTermhoard>;
     friend class BagInspector;  // tests read the layout to check its invariants
+    friend class ChainCensus;   // the benchmark counts the entries a lookup visits
 
     ~cTermhoard();
 
     bool Create();
     bool Resize(int32_t& n);
     int32_t Insert(const BSTR* text);
-    int32_t Walk(std::string_view text, int32_t hash) const;
-    uint32_t BucketOf(int32_t hash) const { return Divisor.Remainder(static_cast<uint32_t>(hash)); }
-    // One of eight bits, picked by the top bits of the hash times an odd
-    // constant: every bit of the hash counts (the hash of a short text leaves
-    // its own high bits nearly constant).
-    static uint8_t MarkOf(int32_t hash) {
-        return static_cast<uint8_t>(1u << ((static_cast<uint32_t>(hash) * 0x9E3779B1u) >> 29));
+    // The chain walk; visit(i) is told of every record it reads.
+    template <class Visit>
+    int32_t Walk(std::string_view text, uint32_t spread, Visit visit) const;
+    template <class Visit>
+    int32_t Locate(std::string_view text, Visit visit) const { return Walk(text, SpreadOf(text), visit); }
+    static void NoVisit(int32_t) {}
+    // The spread's high bits scaled to 0 .. TableSize - 1.
+    uint32_t BucketOf(uint32_t spread) const {
+        return static_cast<uint32_t>((uint64_t{spread} * static_cast<uint32_t>(TableSize)) >> 32);
     }
+    // The low bits, which the bucket leaves unused.
+    static uint8_t MarkOf(uint32_t spread) { return static_cast<uint8_t>(1u << (spread & 7u)); }
+    // Puts the record at the head of its bucket's chain, and its entry's
+    // NextIndex in step.
+    void Link(TextRecord& record, cBagEntry& entry);
     void RebuildChains();
 
     EntryTable Entries;
-    com::Block<int32_t> Buckets;
-    com::Block<uint8_t> Marks;  // per bucket, the MarkOf bits of its strings
+    TextArena Texts;
+    com::Block<TextRecord*> Heads;
+    com::Block<uint8_t> Marks;
     int32_t ItemCount = 0;
     int32_t TableSize = 0;
-    BucketDivisor Divisor;  // of TableSize, for BucketOf
 };
+
+template <class Visit>
+[[gnu::always_inline]] inline int32_t cTermhoard::Walk(std::string_view text, uint32_t spread, Visit visit) const {
+    const uint32_t b = BucketOf(spread);
+    if ((Marks[b] & MarkOf(spread)) == 0) return kNone;
+    for (const TextRecord* record = Heads[b]; record != nullptr; record = record->next) {
+        visit(record->index);
+        if (record->spread == spread && com::SameBytes(record->Text(), text)) return record->index;
+    }
+    return kNone;
+}

@@ -94,7 +94,10 @@ std::string DifferentialRun::NextKey() {
     const uint8_t kind = input_.Next();
     switch (kind % 4) {
         case 0: return input_.Bytes(input_.Next() % 9);
-        case 1: return CollidingKey(input_.Next(), 1 + (kind >> 2) % 8);
+        case 1:
+            // Equal HashText values, or one spread and so one chain.
+            if ((kind >> 2) & 1) return SpreadCollidingKey(input_.Next(), 1 + (kind >> 3) % 4);
+            return CollidingKey(input_.Next(), 1 + (kind >> 3) % 8);
         case 2: return "k" + std::to_string(input_.Next() % 16);
         default: return input_.Bytes(input_.Next() % 41);
     }

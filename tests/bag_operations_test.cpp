@@ -3,6 +3,7 @@
 #include "tests/support/BagInspector.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -47,23 +48,24 @@ TEST_F(BagOperations, AbcAtTheLevelOfTheTable) {
     BagInspector bag = Inspect();
     EXPECT_EQ(bag.TableSize(), 53);
     EXPECT_EQ(bag.EntrySlots(), 54u);
-    for (int b = 0; b < 53; ++b) ASSERT_EQ(bag.Bucket(b), 0) << "bucket " << b;
+    for (uint32_t b = 0; b < 53; ++b) ASSERT_EQ(bag.Bucket(b), 0) << "bucket " << b;
     EXPECT_VALID_LAYOUT(bag_.get());
 
     EXPECT_EQ(Add("abc"), 0);
-    EXPECT_EQ(bag.Bucket(4), 1);
+    EXPECT_EQ(bag.Bucket(bag.BucketOf("abc")), 1);
     EXPECT_EQ(bag.Entry(0)->get_Hash(), 536874051);
     EXPECT_EQ(bag.Entry(0)->get_NextIndex(), -1);
     EXPECT_EQ(bag.Entry(0)->TextBytes(), "abc");
 
     AddNumbered(1, 54);
     EXPECT_EQ(bag.TableSize(), 97);
-    EXPECT_EQ(bag.Bucket(3) - 1 >= 0, true);
-    // abc now sits on the chain of bucket 3, still at index 0.
-    int32_t i = bag.Bucket(3) - 1;
+    // abc now sits on the chain of its bucket in the larger table, still at index 0.
+    int32_t i = bag.Bucket(bag.BucketOf("abc")) - 1;
+    ASSERT_GE(i, 0);
     while (i > 0) i = bag.Entry(i)->get_NextIndex();
     EXPECT_EQ(i, 0);
     EXPECT_EQ(Find("abc"), 0);
+    EXPECT_VALID_LAYOUT(bag_.get());
 }
 
 TEST_F(BagOperations, GrowsAtThe54thAnd98thDistinctStringsKeepingIndices) {
@@ -93,7 +95,7 @@ TEST_F(BagOperations, GrowsAtThe54thAnd98thDistinctStringsKeepingIndices) {
     for (int i = 0; i < 5000; ++i) ASSERT_EQ(Item(i), "key " + std::to_string(i));
 }
 
-TEST_F(BagOperations, EqualHashesShareAChainAndKeepTheirOwnIndices) {
+TEST_F(BagOperations, EqualHashesKeepTheirOwnIndices) {
     ASSERT_EQ(HashText("aaz"), HashText("ce4"));
     EXPECT_EQ(Add("aaz"), 0);
     EXPECT_EQ(Find("ce4"), -1);
@@ -101,11 +103,44 @@ TEST_F(BagOperations, EqualHashesShareAChainAndKeepTheirOwnIndices) {
     EXPECT_EQ(Find("aaz"), 0);
     EXPECT_EQ(Find("ce4"), 1);
     BagInspector bag = Inspect();
-    const int b = HashText("aaz") % 53;
-    EXPECT_EQ(bag.Bucket(b), 2);
-    EXPECT_EQ(bag.Entry(1)->get_NextIndex(), 0);
-    EXPECT_EQ(bag.Entry(0)->get_NextIndex(), -1);
+    EXPECT_EQ(bag.Entry(0)->get_Hash(), bag.Entry(1)->get_Hash());
     EXPECT_VALID_LAYOUT(bag_.get());
+}
+
+// Keys as programs make them differ only in their last bytes, where
+// HashText tells them apart poorly; their chains stay as short as those of
+// random keys. (k strings on one chain cost 1 + 2 + ... + k reads to find.)
+TEST_F(BagOperations, KeysThatDifferOnlyAtTheirEndMakeShortChains) {
+    struct Family {
+        const char* name;
+        std::string (*key)(int);
+    };
+    const Family families[] = {
+        {"decimal", [](int i) { return std::to_string(i); }},
+        {"padded id",
+         [](int i) {
+             std::string digits = std::to_string(i);
+             return "ID" + std::string(7 - digits.size(), '0') + digits;
+         }},
+        {"url", [](int i) { return "https://www.example.com/catalogue/items/" + std::to_string(i); }},
+        {"mail", [](int i) {
+             std::string digits = std::to_string(i);
+             return "user" + std::string(6 - digits.size(), '0') + digits + "@example.com";
+         }},
+    };
+    constexpr int kKeys = 50000;
+    for (const Family& family : families) {
+        SCOPED_TRACE(family.name);
+        bag_ = MakeBag();
+        for (int i = 0; i < kKeys; ++i) ASSERT_EQ(Add(family.key(2 * i)), i);
+        BagInspector bag = Inspect();
+        int32_t longest = 0;
+        for (uint32_t b = 0; b < bag.BucketSlots(); ++b) longest = std::max(longest, bag.ChainLength(b));
+        EXPECT_LE(bag.MeanReadsPerHit(), 1.5);
+        EXPECT_LE(longest, 10);
+        for (int i = 0; i < kKeys; i += 997) ASSERT_EQ(Find(family.key(2 * i)), i);
+        for (int i = 0; i < kKeys; i += 997) ASSERT_EQ(Find(family.key(2 * i + 1)), -1);
+    }
 }
 
 TEST_F(BagOperations, BytesAreExactMembers) {
@@ -124,11 +159,11 @@ TEST_F(BagOperations, BytesAreExactMembers) {
     EXPECT_EQ(bag_->Count(), static_cast<int32_t>(std::size(members)));
 }
 
-TEST_F(BagOperations, EmptyStringIsAnOrdinaryMemberInBucketOne) {
+TEST_F(BagOperations, EmptyStringIsAnOrdinaryMember) {
     Add("first");
     const BSTR null = nullptr;
     EXPECT_EQ(bag_->Add(&null), 1);
-    EXPECT_EQ(Inspect().Bucket(1), 2);
+    EXPECT_EQ(Inspect().Bucket(Inspect().BucketOf("")), 2);
     EXPECT_EQ(Find(""), 1);
     EXPECT_EQ(bag_->Contains(&null), -1);
     const int32_t index = 1;

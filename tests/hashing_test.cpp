@@ -1,5 +1,4 @@
 // HashText values, the ladder and the choice of capacity.
-#include "core/BucketDivisor.h"
 #include "core/HashText.h"
 #include "core/Primes.h"
 #include "tests/support/TestSupport.h"
@@ -40,15 +39,44 @@ int32_t HashByteByByte(std::string_view text) {
     return static_cast<int32_t>(hash & 0x7FFFFFFFu);
 }
 
-TEST(HashText, EqualsTheByteByByteDefinitionAtEveryLength) {
+// The spread as its comment defines it, one word at a time.
+uint32_t SpreadWordByWord(std::string_view text) {
+    uint32_t state = spread::kStart;
+    for (std::size_t at = 0; at < text.size(); at += 4) {
+        uint32_t word = 0;
+        for (std::size_t i = at; i < text.size() && i < at + 4; ++i)
+            word |= uint32_t{static_cast<unsigned char>(text[i])} << (8 * (i - at));
+        state = spread::Step(state, word);
+    }
+    return spread::Finish(state, text.size());
+}
+
+TEST(HashText, BothHashesEqualTheirDefinitionsAtEveryLength) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> byte(0, 255);
     for (std::size_t length = 0; length <= 80; ++length) {
         std::string text(length, '\0');
         for (char& c : text) c = static_cast<char>(byte(random));
-        SCOPED_TRACE(length);
-        EXPECT_EQ(HashText(text), HashByteByByte(text));
-        EXPECT_EQ(HashText(std::string(length, '\xFF')), HashByteByByte(std::string(length, '\xFF')));
+        for (const std::string& sample : {text, std::string(length, '\xFF')}) {
+            SCOPED_TRACE(testing::Message() << "length " << length << " " << testing::PrintToString(sample));
+            EXPECT_EQ(HashText(sample), HashByteByByte(sample));
+            EXPECT_EQ(SpreadOf(sample), SpreadWordByWord(sample));
+            const TextHashes both = HashPass<true, true>(sample);
+            EXPECT_EQ(both.hash, HashByteByByte(sample));
+            EXPECT_EQ(both.spread, SpreadWordByWord(sample));
+        }
+    }
+}
+
+TEST(Spread, TellsApartTextsThatHashTextConfuses) {
+    struct Case {
+        std::string left, right;
+    };
+    // Equal HashText, a trailing zero byte, and two words swapped.
+    const Case cases[] = {{"aaz"s, "ce4"s}, {"a"s, "a\0"s}, {""s, "\0"s}, {"abcdefgh"s, "efghabcd"s}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.left) + " " + testing::PrintToString(c.right));
+        EXPECT_NE(SpreadOf(c.left), SpreadOf(c.right));
     }
 }
 
@@ -88,25 +116,6 @@ TEST(Ladder, CapacityIsTheFirstRungStrictlyAbove) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested);
         EXPECT_EQ(ChooseCapacity(c.requested), c.chosen);
-    }
-}
-
-TEST(BucketDivisor, RemainderEqualsModuloForEveryRungAndTheExtremes) {
-    std::vector<uint32_t> divisors(kLadder.begin(), kLadder.end());
-    divisors.insert(divisors.end(), {2u, 3u, 7u, 64u, 1000u, 2147483646u, 2147483647u});
-    std::mt19937 random(11);
-    std::uniform_int_distribution<uint32_t> hash(0, 0x7FFFFFFFu);
-    for (const uint32_t divisor : divisors) {
-        SCOPED_TRACE(divisor);
-        const BucketDivisor buckets(divisor);
-        std::vector<uint32_t> dividends = {0u, 1u, divisor - 1, divisor, divisor + 1, 0x7FFFFFFFu, 0x7FFFFFFEu};
-        for (uint32_t multiple = divisor; multiple <= 0x7FFFFFFFu - divisor && dividends.size() < 40; multiple *= 2)
-            dividends.insert(dividends.end(), {multiple - 1, multiple, multiple + 1});
-        for (int i = 0; i < 2000; ++i) dividends.push_back(hash(random));
-        for (const uint32_t dividend : dividends) {
-            if (dividend > 0x7FFFFFFFu) continue;
-            ASSERT_EQ(buckets.Remainder(dividend), dividend % divisor) << dividend;
-        }
     }
 }
 

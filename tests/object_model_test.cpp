@@ -252,7 +252,8 @@ TEST_F(ObjectModel, DestroyingAFullBagLeavesNothingAllocated) {
             auto text = MakeString("string " + std::to_string(i));
             bag->Add(text.address());
         }
-        EXPECT_GT(Live(), before + 500);
+        // Its two arrays, a slab of entries per rung and the blocks of text.
+        EXPECT_GT(Live(), before + 5);
     }
     EXPECT_EQ(Live(), before);
 }

@@ -1,6 +1,7 @@
 // Thousands of distinct strings on one chain: every lookup still compares
-// the bytes and finds each string's own index, and a string with the same
-// hash that was never stored is not found.
+// the bytes and finds each string's own index, and a string of the same
+// spread that was never stored is not found. Keys that share only HashText
+// keep their own indices too, spread over the table.
 #include "core/HashText.h"
 #include "tests/reliability/CollidingKeys.h"
 #include "tests/support/BagInspector.h"
@@ -15,37 +16,48 @@ constexpr uint32_t kPatterns = 6000;  // of the 8192 that 13 blocks give
 
 class Collisions : public LeakCheckedTest {};
 
-TEST_F(Collisions, KeysWithOneHashShareOneChainAndKeepTheirIndices) {
-    // Even patterns are stored, odd ones stay out; all hash alike.
+// Even patterns are stored, odd ones stay out; answers how long the chain
+// of the first key is.
+int32_t StoreAndFindEvenPatterns(const std::vector<com::UniqueString>& keys) {
+    com::InterfacePtr<iTermhoard> bag = MakeBag();
+    const auto stored = static_cast<int32_t>(keys.size() / 2);
+    for (int32_t i = 0; i < stored; ++i) EXPECT_EQ(bag->Add(keys[2 * i].address()), i);
+    EXPECT_EQ(bag->Count(), stored);
+    EXPECT_VALID_LAYOUT(bag.get());
+
+    for (int32_t i = 0; i < stored; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bag->Find(keys[2 * i].address()), i);
+        EXPECT_EQ(bag->Add(keys[2 * i].address()), i);
+        EXPECT_EQ(TakeBytes(bag->Item(&i)), keys[2 * i].bytes());
+        EXPECT_EQ(bag->Find(keys[2 * i + 1].address()), -1);
+        if (i % 16 == 0) {
+            EXPECT_EQ(bag->Contains(keys[2 * i + 1].address()), 0);
+        }
+        if (testing::Test::HasFailure()) break;
+    }
+    EXPECT_EQ(bag->Count(), stored);
+    const BagInspector inspect(bag.get());
+    return inspect.ChainLength(inspect.BucketOf(keys[0].bytes()));
+}
+
+TEST_F(Collisions, KeysWithOneSpreadShareOneChainAndKeepTheirIndices) {
+    std::vector<com::UniqueString> keys;
+    for (uint32_t pattern = 0; pattern < kPatterns; ++pattern)
+        keys.push_back(MakeString(SpreadCollidingKey(pattern, kBlocks)));
+    const uint32_t spread = SpreadOf(keys[0].bytes());
+    for (const com::UniqueString& key : keys) ASSERT_EQ(SpreadOf(key.bytes()), spread) << "not a collision";
+    EXPECT_EQ(StoreAndFindEvenPatterns(keys), static_cast<int32_t>(kPatterns / 2));
+}
+
+TEST_F(Collisions, KeysWithOneHashTextKeepTheirIndices) {
     std::vector<com::UniqueString> keys;
     for (uint32_t pattern = 0; pattern < kPatterns; ++pattern)
         keys.push_back(MakeString(CollidingKey(pattern, kBlocks, "p\0"s)));
     const int32_t hash = HashText(keys[0].bytes());
     for (const com::UniqueString& key : keys) ASSERT_EQ(HashText(key.bytes()), hash) << "not a collision";
-
-    com::InterfacePtr<iTermhoard> bag = MakeBag();
-    const auto stored = static_cast<int32_t>(kPatterns / 2);
-    for (int32_t i = 0; i < stored; ++i) ASSERT_EQ(bag->Add(keys[2 * i].address()), i);
-    EXPECT_EQ(bag->Count(), stored);
-    EXPECT_VALID_LAYOUT(bag.get());
-
-    BagInspector inspect(bag.get());
-    int32_t chainLength = 0;
-    const uint32_t bucket = static_cast<uint32_t>(hash) % static_cast<uint32_t>(inspect.TableSize());
-    for (int32_t i = inspect.Bucket(bucket) - 1; i != -1; i = inspect.Entry(i)->get_NextIndex()) ++chainLength;
-    EXPECT_EQ(chainLength, stored);
-
-    for (int32_t i = 0; i < stored; ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_EQ(bag->Find(keys[2 * i].address()), i);
-        ASSERT_EQ(bag->Add(keys[2 * i].address()), i);
-        ASSERT_EQ(TakeBytes(bag->Item(&i)), keys[2 * i].bytes());
-        ASSERT_EQ(bag->Find(keys[2 * i + 1].address()), -1);
-        if (i % 16 == 0) {
-            ASSERT_EQ(bag->Contains(keys[2 * i + 1].address()), 0);
-        }
-    }
-    EXPECT_EQ(bag->Count(), stored);
+    EXPECT_LE(StoreAndFindEvenPatterns(keys), 10);
 }
+
 
 }  // namespace

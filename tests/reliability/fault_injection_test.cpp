@@ -73,7 +73,9 @@ const Operation kOperations[] = {
     // A present string needs no copy and no growth, so no allocation.
     {"Add of a present string to a full bag", [](Scene& s) { BagOf(s, 53, "k17"); },
      [](Scene& s) { return s.bag->Add(s.text.address()) == 17; }, true},
-    {"Add that grows the table", [](Scene& s) { BagOf(s, 97, "grows"); },
+    // Too long for any block of text the bag has: room for it comes first,
+    // and goes again when the growth after it fails.
+    {"Add that grows the table", [](Scene& s) { BagOf(s, 97, "grows" + std::string(70000, '\xFE')); },
      [](Scene& s) { return s.bag->Add(s.text.address()) == 97; }, false},
     // Without memory for the copy the answer is the null handle, nothing else.
     {"Item", [](Scene& s) { BagOf(s, 20, {}); },

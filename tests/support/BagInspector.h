@@ -16,9 +16,17 @@ public:
     int32_t TableSize() const { return bag_->TableSize; }
     int32_t ItemCount() const { return bag_->ItemCount; }
     uint32_t EntrySlots() const { return bag_->Entries.length(); }
-    uint32_t BucketSlots() const { return bag_->Buckets.length(); }
-    int32_t Bucket(int32_t b) const { return bag_->Buckets[b]; }
-    cBagEntry* Entry(int32_t i) const { return bag_->Entries[i]; }
+    uint32_t BucketSlots() const { return bag_->Heads.length(); }
+    // The index of the string that heads chain b, plus one; 0 for an empty chain.
+    int32_t Bucket(uint32_t b) const { return bag_->Heads[b] == nullptr ? 0 : bag_->Heads[b]->index + 1; }
+    cBagEntry* Entry(int32_t i) const { return bag_->Entries[static_cast<uint32_t>(i)]; }
+    // The bucket whose chain holds (or would hold) these bytes.
+    uint32_t BucketOf(std::string_view bytes) const { return bag_->BucketOf(SpreadOf(bytes)); }
+    // How many strings chain b holds.
+    int32_t ChainLength(uint32_t b) const;
+    // The mean number of records a lookup reads to find each stored string.
+    double MeanReadsPerHit() const;
+    std::size_t TextBlocks() const { return bag_->Texts.BlockCount(); }
 
     // Every invariant of the layout, with the first broken one named.
     testing::AssertionResult HasValidLayout() const;
@@ -26,7 +34,7 @@ public:
     struct Snapshot {
         int32_t tableSize;
         std::vector<std::string> strings;  // by index
-        std::vector<int32_t> buckets;
+        std::vector<int32_t> buckets;      // as Bucket gives them
         std::vector<int32_t> nextIndices;  // of stored entries
         bool operator==(const Snapshot& other) const {
             return tableSize == other.tableSize && strings == other.strings && buckets == other.buckets &&

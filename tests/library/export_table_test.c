@@ -56,7 +56,10 @@ static void CheckExports(const ImageFile* image) {
     CHECK_STR(ImageString(image, names[0]), "NewTermhoard");
     CHECK_EQ(ordinals[0], 0); /* ordinal Base + 0 = 1 */
     /* Code, not a forwarder string inside the export table. */
-    CHECK(functions[0] != 0 && (functions[0] < exportsRva || functions[0] >= exportsRva + size));
+    if (!CHECK(functions[0] != 0 && (functions[0] < exportsRva || functions[0] >= exportsRva + size))) {
+        printf("export at RVA 0x%08lX, export table 0x%08lX to 0x%08lX\n", (unsigned long)functions[0],
+               (unsigned long)exportsRva, (unsigned long)(exportsRva + size));
+    }
 }
 
 static void CheckImportedDll(const char* name) {

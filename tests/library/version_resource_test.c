@@ -44,7 +44,7 @@ int main(void) {
     size = GetFileVersionInfoSizeA(path, NULL);
     if (!CHECK_GE(size, 1)) return CheckResult();
     info = malloc(size);
-    if (CHECK(info != NULL && GetFileVersionInfoA(path, 0, size, info))) CheckVersionInfo(info);
+    if (CHECK_PTR_NE(info, NULL) && CHECK_EQ(GetFileVersionInfoA(path, 0, size, info), TRUE)) CheckVersionInfo(info);
     free(info);
     return CheckResult();
 }

@@ -22,26 +22,6 @@ inline std::string_view Bytes(BSTR text) {
     return {reinterpret_cast<const char*>(text), ByteLength(text)};
 }
 
-// Equal lengths and equal bytes, compared four at a time in place: the C
-// runtime's memcmp may go byte by byte, and the lengths usually differ or the
-// first word does.
-inline bool SameBytes(std::string_view left, std::string_view right) {
-    if (left.size() != right.size()) return false;
-    const std::size_t size = left.size();
-    std::size_t i = 0;
-    for (; i + sizeof(uint32_t) <= size; i += sizeof(uint32_t)) {
-        uint32_t a;
-        uint32_t b;
-        std::memcpy(&a, left.data() + i, sizeof a);
-        std::memcpy(&b, right.data() + i, sizeof b);
-        if (a != b) return false;
-    }
-    for (; i < size; ++i) {
-        if (left[i] != right[i]) return false;
-    }
-    return true;
-}
-
 // A new handle with a copy of bytes; the empty string becomes the null
 // handle. False only when the allocation failed, and then out is null.
 inline bool CopyBytes(std::string_view bytes, BSTR& out) {

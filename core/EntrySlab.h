@@ -1,15 +1,18 @@
 // Fresh entries made in bulk. One allocation from the seam holds a run of
-// cBagEntry objects, each still an object of its own with its own count and
-// its own life; the allocation goes when the last of them is destroyed.
+// entry objects, each still an object of its own with its own count and its
+// own life; the allocation goes when the last of them is destroyed.
 //
 // The run is cut into aligned chunks whose first word names the slab, so an
 // entry finds its slab from its own address and carries no pointer to it:
 // a table of a million slots saves four bytes per slot that way. Every entry
 // lives in a slab, a single one in a slab of one.
+//
+// The slab knows of what it holds only its size, its alignment and that a
+// fresh one is default-constructed; the entry calls EntryGone from its own
+// disposal.
 #pragma once
 
 #include "abi/Allocation.h"
-#include "core/cBagEntry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,20 +20,18 @@
 #include <limits>
 #include <new>
 
+template <class Entry>
 class EntrySlab {
 public:
     // count fresh entries (count > 0) in one allocation; null when it cannot
     // be had.
     static EntrySlab* Make(uint32_t count);
     // The slab whose entry this is.
-    static EntrySlab* Of(const cBagEntry* entry);
+    static EntrySlab* Of(const Entry* entry);
 
-    cBagEntry* Entry(uint32_t index) const { return EntryAt(chunks_, index); }
-    // Where the entry of that index lies, from the slab's first chunk alone.
-    unsigned char* FirstChunk() const { return chunks_; }
-    static cBagEntry* EntryAt(unsigned char* firstChunk, uint32_t index) {
-        unsigned char* chunk = firstChunk + index / kEntriesPerChunk * kChunkBytes;
-        return reinterpret_cast<cBagEntry*>(chunk + kEntryOffset + index % kEntriesPerChunk * sizeof(cBagEntry));
+    Entry* At(uint32_t index) const {
+        unsigned char* chunk = firstChunk_ + index / kEntriesPerChunk * kChunkBytes;
+        return reinterpret_cast<Entry*>(chunk + kEntryOffset + index % kEntriesPerChunk * sizeof(Entry));
     }
     // How many entries it was made with.
     uint32_t Size() const { return size_; }
@@ -41,20 +42,21 @@ private:
     static constexpr std::uintptr_t kChunkBytes = 256;
     // Each chunk starts with the slab's address, then as many entries as fit.
     static constexpr std::size_t kEntryOffset =
-        (sizeof(EntrySlab*) + alignof(cBagEntry) - 1) / alignof(cBagEntry) * alignof(cBagEntry);
-    static constexpr std::size_t kEntriesPerChunk = (kChunkBytes - kEntryOffset) / sizeof(cBagEntry);
+        (sizeof(EntrySlab*) + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
+    static constexpr std::size_t kEntriesPerChunk = (kChunkBytes - kEntryOffset) / sizeof(Entry);
     static_assert(kEntriesPerChunk > 0, "a chunk must hold an entry");
 
-    EntrySlab(void* memory, uint32_t count, unsigned char* chunks)
-        : memory_(memory), size_(count), live_(count), chunks_(chunks) {}
+    EntrySlab(void* memory, uint32_t count, unsigned char* firstChunk)
+        : memory_(memory), size_(count), live_(count), firstChunk_(firstChunk) {}
 
     void* memory_;  // the allocation as the seam gave it; the slab sits at its start
     uint32_t size_;
     uint32_t live_;
-    unsigned char* chunks_;  // the first chunk, aligned to kChunkBytes
+    unsigned char* firstChunk_;  // aligned to kChunkBytes
 };
 
-inline EntrySlab* EntrySlab::Make(uint32_t count) {
+template <class Entry>
+EntrySlab<Entry>* EntrySlab<Entry>::Make(uint32_t count) {
     const std::size_t chunks = (std::size_t{count} + kEntriesPerChunk - 1) / kEntriesPerChunk;
     if (chunks > (std::numeric_limits<std::size_t>::max() - sizeof(EntrySlab) - kChunkBytes) / kChunkBytes)
         return nullptr;
@@ -62,24 +64,26 @@ inline EntrySlab* EntrySlab::Make(uint32_t count) {
     if (memory == nullptr) return nullptr;
 
     const auto afterHeader = reinterpret_cast<std::uintptr_t>(memory) + sizeof(EntrySlab);
-    auto* first = reinterpret_cast<unsigned char*>((afterHeader + kChunkBytes - 1) & ~(kChunkBytes - 1));
-    auto* slab = new (memory) EntrySlab(memory, count, first);
+    auto* firstChunk = reinterpret_cast<unsigned char*>((afterHeader + kChunkBytes - 1) & ~(kChunkBytes - 1));
+    auto* slab = new (memory) EntrySlab(memory, count, firstChunk);
     for (std::size_t c = 0; c < chunks; ++c) {
         EntrySlab* owner = slab;
-        std::memcpy(first + c * kChunkBytes, &owner, sizeof owner);
+        std::memcpy(firstChunk + c * kChunkBytes, &owner, sizeof owner);
     }
-    for (uint32_t i = 0; i < count; ++i) new (slab->Entry(i)) cBagEntry();
+    for (uint32_t i = 0; i < count; ++i) new (slab->At(i)) Entry();
     return slab;
 }
 
-inline EntrySlab* EntrySlab::Of(const cBagEntry* entry) {
+template <class Entry>
+EntrySlab<Entry>* EntrySlab<Entry>::Of(const Entry* entry) {
     const auto chunk = reinterpret_cast<std::uintptr_t>(entry) & ~(kChunkBytes - 1);
     EntrySlab* owner;
     std::memcpy(&owner, reinterpret_cast<const void*>(chunk), sizeof owner);
     return owner;
 }
 
-inline void EntrySlab::EntryGone() {
+template <class Entry>
+void EntrySlab<Entry>::EntryGone() {
     if (--live_ != 0) return;
     com::FreeMemory(memory_);
 }

@@ -51,6 +51,10 @@ namespace spread {
 // 2^32 divided by the golden ratio, made odd: consecutive words land far apart.
 constexpr uint32_t kWordMultiplier = 0x9E3779B1u;
 constexpr uint32_t kStart = 0;
+// Odd multipliers of the final avalanche, chosen for it by search: with the
+// shifts between them every input bit reaches every output bit.
+constexpr uint32_t kAvalancheFirst = 0x85EBCA6Bu;
+constexpr uint32_t kAvalancheSecond = 0xC2B2AE35u;
 
 inline uint32_t Word(const unsigned char* bytes) {
     uint32_t word;
@@ -66,9 +70,9 @@ inline uint32_t Step(uint32_t state, uint32_t word) { return (state ^ word) * kW
 inline uint32_t Finish(uint32_t state, std::size_t length) {
     state ^= static_cast<uint32_t>(length);
     state ^= state >> 16;
-    state *= 0x85EBCA6Bu;
+    state *= kAvalancheFirst;
     state ^= state >> 13;
-    state *= 0xC2B2AE35u;
+    state *= kAvalancheSecond;
     state ^= state >> 16;
     return state;
 }

@@ -35,12 +35,12 @@ void cBagEntry::Reset() {
 cBagEntry::~cBagEntry() { DropText(); }
 
 cBagEntry* cBagEntry::Allocate() {
-    EntrySlab* slab = EntrySlab::Make(1);
-    return slab == nullptr ? nullptr : slab->Entry(0);
+    EntrySlab<cBagEntry>* slab = EntrySlab<cBagEntry>::Make(1);
+    return slab == nullptr ? nullptr : slab->At(0);
 }
 
 void cBagEntry::Dispose(cBagEntry* entry) {
-    EntrySlab* slab = EntrySlab::Of(entry);
+    EntrySlab<cBagEntry>* slab = EntrySlab<cBagEntry>::Of(entry);
     entry->~cBagEntry();
     slab->EntryGone();
 }

@@ -39,7 +39,6 @@ public:
 
 private:
     friend com::ObjectBase<cBagEntry, iBagEntry>;
-    friend class EntrySlab;
     ~cBagEntry();
     static void Dispose(cBagEntry* entry);
     void DropText();

@@ -14,17 +14,15 @@ bool cTermhoard::Resize(int32_t& n) {
     const auto newSize = static_cast<uint32_t>(capacity);
 
     if (!Entries.CanGrow()) return false;
-    com::Block<TextRecord*> heads;
-    com::Block<uint8_t> marks;
-    if (!heads.allocate(newSize) || !marks.allocate(newSize)) return false;
+    BucketIndex buckets;
+    if (!buckets.Allocate(newSize)) return false;
     // The never-used fresh entry at the old top slot is replaced too.
-    EntrySlab* fresh = EntrySlab::Make(newSize + 1 - oldSize);
+    EntryTable::Slab* fresh = EntryTable::Slab::Make(newSize + 1 - oldSize);
     if (fresh == nullptr) return false;
 
     // From here on nothing can fail.
     Entries.Grow(fresh, oldSize);
-    Heads.swap(heads);
-    Marks.swap(marks);
+    Buckets.swap(buckets);
     TableSize = capacity;
     RebuildChains();
     n = capacity;
@@ -32,12 +30,8 @@ bool cTermhoard::Resize(int32_t& n) {
 }
 
 void cTermhoard::Link(TextRecord& record, cBagEntry& entry) {
-    const uint32_t b = BucketOf(record.spread);
-    TextRecord*& head = Heads[b];
-    entry.put_NextIndex(head == nullptr ? kNone : head->index);
-    record.next = head;
-    head = &record;
-    Marks[b] |= MarkOf(record.spread);
+    const TextRecord* below = Buckets.Push(record);
+    entry.put_NextIndex(below == nullptr ? kNone : below->index);
 }
 
 void cTermhoard::RebuildChains() {
@@ -79,8 +73,7 @@ int32_t STDMETHODCALLTYPE cTermhoard::Add(const BSTR* text) { return text == nul
 
 void STDMETHODCALLTYPE cTermhoard::Clear() {
     Entries.Renew(static_cast<uint32_t>(ItemCount));  // before the records their texts point into
-    Heads.zero();
-    Marks.zero();
+    Buckets.Zero();
     Texts.ReleaseAll();
     ItemCount = 0;
 }
@@ -108,8 +101,7 @@ BSTR STDMETHODCALLTYPE cTermhoard::Item(const int32_t* index) {
 }
 
 cTermhoard::~cTermhoard() {
-    Heads.reset();
-    Marks.reset();
+    Buckets.Release();
     Entries.ReleaseAll();  // lowest slot first, before the records they point into
     Texts.ReleaseAll();
 }

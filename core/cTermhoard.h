@@ -14,19 +14,18 @@
 //   Texts                     record i (TextArena) for each stored index i,
 //                             in index order: next record on the chain,
 //                             SpreadOf the bytes, i, the length and the bytes.
-//   Heads[0 .. TableSize - 1] per bucket the record that heads its chain, or
-//                             null: a zeroed array is an empty table.
-//   Marks[0 .. TableSize - 1] per bucket one of eight bits of the spread of
-//                             every string on its chain, or-ed together.
+//   Buckets                   TableSize buckets (BucketIndex): per bucket
+//                             the record that heads its chain, or null, and
+//                             a byte of marks, one of eight bits of the
+//                             spread of every string on its chain or-ed
+//                             together. A zeroed index is an empty table.
 //   ItemCount, TableSize      0 <= ItemCount <= TableSize, TableSize a rung of
 //                             the ladder (53 at first).
 //
 // A string's bucket is picked by its spread, a second hash of its bytes
 // (core/HashText.h), the only hash a lookup computes: HashText gives
 // keys that differ only in their last bytes (numbers, zero-padded ids, paths
-// with a numeric tail) few distinct values, the spread does not. The bucket
-// is the spread's high bits scaled to TableSize (a multiply, no division),
-// the mark its low three bits.
+// with a numeric tail) few distinct values, the spread does not.
 //
 // Chains: bucket b heads the records whose spread falls in b, highest index
 // first; each record's next names the record of the next lower index on the
@@ -53,10 +52,11 @@
 // exactly as it was and answers -1.
 #pragma once
 
-#include "abi/Block.h"
 #include "abi/ObjectBase.h"
+#include "core/BucketIndex.h"
 #include "core/EntryTable.h"
 #include "core/HashText.h"
+#include "core/SameBytes.h"
 #include "core/TextArena.h"
 #include "core/cBagEntry.h"
 #include "termhoard.h"
@@ -93,12 +93,6 @@ private:
     template <class Visit>
     int32_t Locate(std::string_view text, Visit visit) const { return Walk(text, SpreadOf(text), visit); }
     static void NoVisit(int32_t) {}
-    // The spread's high bits scaled to 0 .. TableSize - 1.
-    uint32_t BucketOf(uint32_t spread) const {
-        return static_cast<uint32_t>((uint64_t{spread} * static_cast<uint32_t>(TableSize)) >> 32);
-    }
-    // The low bits, which the bucket leaves unused.
-    static uint8_t MarkOf(uint32_t spread) { return static_cast<uint8_t>(1u << (spread & 7u)); }
     // Puts the record at the head of its bucket's chain, and its entry's
     // NextIndex in step.
     void Link(TextRecord& record, cBagEntry& entry);
@@ -106,19 +100,16 @@ private:
 
     EntryTable Entries;
     TextArena Texts;
-    com::Block<TextRecord*> Heads;
-    com::Block<uint8_t> Marks;
+    BucketIndex Buckets;
     int32_t ItemCount = 0;
     int32_t TableSize = 0;
 };
 
 template <class Visit>
 [[gnu::always_inline]] inline int32_t cTermhoard::Walk(std::string_view text, uint32_t spread, Visit visit) const {
-    const uint32_t b = BucketOf(spread);
-    if ((Marks[b] & MarkOf(spread)) == 0) return kNone;
-    for (const TextRecord* record = Heads[b]; record != nullptr; record = record->next) {
+    for (const TextRecord* record = Buckets.ChainOf(spread); record != nullptr; record = record->next) {
         visit(record->index);
-        if (record->spread == spread && com::SameBytes(record->Text(), text)) return record->index;
+        if (record->spread == spread && SameBytes(record->Text(), text)) return record->index;
     }
     return kNone;
 }

@@ -11,9 +11,8 @@ testing::AssertionResult BagInspector::HasValidLayout() const {
     if (count < 0 || count > size) return testing::AssertionFailure() << "ItemCount " << count << " outside 0.." << size;
     if (EntrySlots() != static_cast<uint32_t>(size) + 1)
         return testing::AssertionFailure() << EntrySlots() << " entry slots for TableSize " << size;
-    if (BucketSlots() != static_cast<uint32_t>(size) || bag_->Marks.length() != static_cast<uint32_t>(size))
-        return testing::AssertionFailure() << BucketSlots() << " buckets, " << bag_->Marks.length()
-                                           << " marks for TableSize " << size;
+    if (BucketSlots() != static_cast<uint32_t>(size))
+        return testing::AssertionFailure() << BucketSlots() << " buckets for TableSize " << size;
 
     for (int32_t i = 0; i <= size; ++i) {
         cBagEntry* entry = Entry(i);
@@ -48,11 +47,11 @@ testing::AssertionResult BagInspector::HasValidLayout() const {
     for (uint32_t b = 0; b < static_cast<uint32_t>(size); ++b) {
         int32_t previous = count;
         uint8_t marks = 0;
-        for (const TextRecord* record = bag_->Heads[b]; record != nullptr; record = record->next) {
+        for (const TextRecord* record = bag_->Buckets.HeadOf(b); record != nullptr; record = record->next) {
             const int32_t i = record->index;
             if (i < 0 || i >= previous)
                 return testing::AssertionFailure() << "bucket " << b << " chain steps to " << i << " after " << previous;
-            if (bag_->BucketOf(record->spread) != b)
+            if (bag_->Buckets.BucketOf(record->spread) != b)
                 return testing::AssertionFailure() << "string " << i << " is on the chain of bucket " << b;
             const int32_t next = record->next == nullptr ? -1 : record->next->index;
             if (Entry(i)->get_NextIndex() != next)
@@ -61,12 +60,12 @@ testing::AssertionResult BagInspector::HasValidLayout() const {
             if (!reached.insert(i).second) return testing::AssertionFailure() << "string " << i << " reached twice";
             if (!texts.insert(record->Text()).second)
                 return testing::AssertionFailure() << "string " << i << " repeats a stored string";
-            marks |= cTermhoard::MarkOf(record->spread);
+            marks |= BucketIndex::MarkOf(record->spread);
             previous = i;
         }
-        if ((bag_->Marks[b] & marks) != marks)
-            return testing::AssertionFailure() << "bucket " << b << " marks " << int{bag_->Marks[b]} << " lack "
-                                               << int{marks};
+        if ((bag_->Buckets.MarksOf(b) & marks) != marks)
+            return testing::AssertionFailure() << "bucket " << b << " marks " << int{bag_->Buckets.MarksOf(b)}
+                                               << " lack " << int{marks};
     }
     if (reached.size() != static_cast<std::size_t>(count))
         return testing::AssertionFailure() << reached.size() << " strings on chains, " << count << " stored";
@@ -75,7 +74,7 @@ testing::AssertionResult BagInspector::HasValidLayout() const {
 
 int32_t BagInspector::ChainLength(uint32_t b) const {
     int32_t length = 0;
-    for (const TextRecord* record = bag_->Heads[b]; record != nullptr; record = record->next) ++length;
+    for (const TextRecord* record = bag_->Buckets.HeadOf(b); record != nullptr; record = record->next) ++length;
     return length;
 }
 

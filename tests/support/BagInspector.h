@@ -16,12 +16,15 @@ public:
     int32_t TableSize() const { return bag_->TableSize; }
     int32_t ItemCount() const { return bag_->ItemCount; }
     uint32_t EntrySlots() const { return bag_->Entries.length(); }
-    uint32_t BucketSlots() const { return bag_->Heads.length(); }
+    uint32_t BucketSlots() const { return bag_->Buckets.Count(); }
     // The index of the string that heads chain b, plus one; 0 for an empty chain.
-    int32_t Bucket(uint32_t b) const { return bag_->Heads[b] == nullptr ? 0 : bag_->Heads[b]->index + 1; }
+    int32_t Bucket(uint32_t b) const {
+        const TextRecord* head = bag_->Buckets.HeadOf(b);
+        return head == nullptr ? 0 : head->index + 1;
+    }
     cBagEntry* Entry(int32_t i) const { return bag_->Entries[static_cast<uint32_t>(i)]; }
     // The bucket whose chain holds (or would hold) these bytes.
-    uint32_t BucketOf(std::string_view bytes) const { return bag_->BucketOf(SpreadOf(bytes)); }
+    uint32_t BucketOf(std::string_view bytes) const { return bag_->Buckets.BucketOf(SpreadOf(bytes)); }
     // How many strings chain b holds.
     int32_t ChainLength(uint32_t b) const;
     // The mean number of records a lookup reads to find each stored string.

@@ -16,6 +16,7 @@
 #include "core/EntrySlab.h"
 #include "core/cBagEntry.h"
 
+#include <cassert>
 #include <cstdint>
 
 class EntryTable {
@@ -30,6 +31,7 @@ public:
     ~EntryTable() { ReleaseAll(); }
 
     cBagEntry* operator[](uint32_t slot) const {
+        assert(slot < length_);
         uint32_t s = slabCount_ - 1;
         while (slabs_[s].firstSlot > slot) --s;
         return slabs_[s].slab->At(slot - slabs_[s].firstSlot);
@@ -65,6 +67,7 @@ private:
 };
 
 inline void EntryTable::Grow(Slab* slab, uint32_t first) {
+    assert(CanGrow() && first <= length_);
     if (first < length_) (*this)[first]->Release();
     slabs_[slabCount_++] = {slab, first};
     length_ = first + slab->Size();

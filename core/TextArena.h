@@ -18,6 +18,7 @@
 
 #include "abi/Allocation.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -90,6 +91,7 @@ inline bool TextArena::Reserve(std::size_t length) {
     if (length > limit) return false;
     const std::size_t recordBytes = RecordBytes(length);
     if (Fits(recordBytes)) return true;
+    assert(spare_ == nullptr && "each Reserve is followed by its Append or Unreserve");
     std::size_t capacity = nextBlockBytes_ - HeaderBytes();
     if (capacity < recordBytes) capacity = recordBytes;
     void* memory = com::AllocateMemory(HeaderBytes() + capacity);
@@ -106,6 +108,7 @@ inline void TextArena::Unreserve() {
 inline TextRecord* TextArena::Append(std::string_view text, uint32_t spread, int32_t index) {
     const std::size_t recordBytes = RecordBytes(text.size());
     if (!Fits(recordBytes)) {
+        assert(spare_ != nullptr && spare_->capacity >= recordBytes && "Append needs its Reserve");
         // The rest of the last block stays unused: records never straddle blocks.
         (last_ == nullptr ? first_ : last_->next) = spare_;
         last_ = spare_;

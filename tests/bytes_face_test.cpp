@@ -1,7 +1,7 @@
 // The bytes face iTermhoard2: the same object and slot table as iTermhoard,
 // strings passed as an address and a length, and read back in place.
-#include "tests/support/BagInspector.h"
-#include "tests/support/TestSupport.h"
+#include "support/BagInspector.h"
+#include "support/TestSupport.h"
 
 #include <climits>
 #include <string>

@@ -37,7 +37,7 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) final {
         if (out == nullptr) return E_POINTER;
         *out = nullptr;
-        if (IsNullId(riid)) return E_POINTER;
+        if (IsNullId(&riid)) return E_POINTER;
         *out = InterfaceFor(riid);
         if (*out == nullptr) return E_NOINTERFACE;
         AddRef();
@@ -63,7 +63,7 @@ public:
         if (outer != nullptr) return CLASS_E_NOAGGREGATION;
         if (out == nullptr) return E_POINTER;
         *out = nullptr;
-        if (IsNullId(riid)) return E_POINTER;
+        if (IsNullId(&riid)) return E_POINTER;
         return Make(riid, out);
     }
 

@@ -1,35 +1,36 @@
 // Termhoard as a client uses it: the library loaded at run time, a bag from
-// NewTermhoard, byte-string handles passed by address through the slots.
+// NewTermhoard, byte-string handles made once and passed by address through
+// the slots of iTermhoard.
 #pragma once
 
 #include "Peer.h"
 #include "termhoard.h"
 
-#include <cstddef>
-#include <vector>
+// The export of the library loaded at run time (natively, the classes
+// compiled in); null when the library or its export cannot be found.
+NewTermhoardFunction TermhoardFactory();
 
-class TermhoardPeer final : public Peer {
-public:
-    TermhoardPeer();
-    ~TermhoardPeer() override;
+struct TermhoardBag {
+    using Key = BSTR;
+    static constexpr const char* kName = "Termhoard";
+    static Key MakeKey(const std::string& text) {
+        return SysAllocStringByteLen(text.data(), static_cast<UINT>(text.size()));
+    }
+    static void FreeKey(Key& key) { SysFreeString(key); }
 
-    // False when the library or its export cannot be found.
-    bool Ready() const { return newBag_ != nullptr; }
+    ~TermhoardBag() {
+        if (bag != nullptr) bag->Release();
+    }
+    void Create() { TermhoardFactory()(&bag); }
+    int32_t Add(const Key& key) { return bag->Add(&key); }
+    int32_t Find(const Key& key) { return bag->Find(&key); }
+    int64_t Item(int32_t k) {
+        BSTR text = bag->Item(&k);
+        const int64_t checksum = LengthAndFirstByte(text, SysStringByteLen(text));
+        SysFreeString(text);
+        return checksum;
+    }
+    void Clear() { bag->Clear(); }
 
-    std::string Name() const override { return "Termhoard"; }
-    void Load(const KeySet& keys) override;
-    void Create() override;
-    int64_t AddAll(KeyList list) override;
-    int64_t FindAll(KeyList list) override;
-    int64_t ItemAll(int32_t count) override;
-    void Clear() override;
-    void Destroy() override;
-
-private:
-    const std::vector<BSTR>& Handles(KeyList list) const { return handles_[static_cast<std::size_t>(list)]; }
-    void FreeHandles();
-
-    NewTermhoardFunction newBag_ = nullptr;
-    iTermhoard* bag_ = nullptr;
-    std::vector<BSTR> handles_[3];  // by KeyList
+    iTermhoard* bag = nullptr;
 };

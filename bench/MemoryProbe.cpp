@@ -34,6 +34,9 @@ std::optional<MemoryInUse> MeasureMemoryInUse() {
         PROCESS_HEAP_ENTRY entry{};
         while (HeapWalk(heap, &entry)) {
             if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) use.heap += entry.cbData + entry.cbOverhead;
+            // Committed but free: what the keys' making gave back, which a
+            // container may take without committing more.
+            if (entry.wFlags == 0) use.committed -= entry.cbData + entry.cbOverhead;
         }
         HeapUnlock(heap);
     }

@@ -11,7 +11,7 @@
 
 struct MemoryInUse {
     int64_t heap;       // every busy block of every heap, with its overhead
-    int64_t committed;  // private committed pages of the address space
+    int64_t committed;  // private committed pages of the address space, less the heaps' free blocks
 };
 
 // What the process holds now; nothing natively.

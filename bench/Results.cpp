@@ -53,11 +53,7 @@ void Results::PrintTimes(std::ostream& out, const std::vector<std::string>& peer
 }
 
 void Results::PrintMeasure(std::ostream& out, const std::string& measure, const std::vector<std::string>& peers) const {
-    out << "\n" << measure << "\n\n| keys | N |";
-    for (const std::string& peer : peers) out << " " << peer << " |";
-    out << "\n|---|---:|";
-    for (std::size_t i = 0; i < peers.size(); ++i) out << "---:|";
-    out << "\n";
+    std::string rows;
     for (const auto& [keys, n] : Workloads()) {
         std::string cells;
         bool any = false;
@@ -66,8 +62,14 @@ void Results::PrintMeasure(std::ostream& out, const std::string& measure, const 
             any = any || value.has_value();
             cells += " " + (value ? FormatFigure(*value) : std::string("-")) + " |";
         }
-        if (any) out << "| " << keys << " | " << n << " |" << cells << "\n";
+        if (any) rows += "| " + keys + " | " + std::to_string(n) + " |" + cells + "\n";
     }
+    if (rows.empty()) return;
+    out << "\n" << measure << "\n\n| keys | N |";
+    for (const std::string& peer : peers) out << " " << peer << " |";
+    out << "\n|---|---:|";
+    for (std::size_t i = 0; i < peers.size(); ++i) out << "---:|";
+    out << "\n" << rows;
 }
 
 void Results::WriteCsv(std::ostream& out) const {

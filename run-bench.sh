@@ -31,16 +31,15 @@ for arch in $arches; do
     cmake --preset "$preset" >/dev/null
     cmake --build "$build" --target termhoard_bench
     "$build/wine-prefix.sh"
-    bench=$(find "$build" -name termhoard_bench.exe | head -n 1)
     prefix="$(pwd)/$build/wineprefix"
     # Run as a user would: without the test runner's OANOCACHE, so the
     # platform's string cache works as it does for every client.
     code=0
     (
-        cd "$(dirname "$bench")"
+        cd "$build/bin"
         WINEPREFIX="$prefix" WINEDEBUG=-all wine ./termhoard_bench.exe --csv "$arch.csv" "$@"
     ) >"$results/$arch.md" || code=$?
-    cp "$(dirname "$bench")/$arch.csv" "$results/$arch.csv"
+    cp "$build/bin/$arch.csv" "$results/$arch.csv"
     sed -n '/^## Goals/p' "$results/$arch.md" | sed "s/^## /$arch: /"
     # 2: the run finished and some goal was missed; anything else is a failure.
     if [ "$code" -ne 0 ] && [ "$status" -ne 1 ]; then status=$code; fi

@@ -76,6 +76,7 @@ Repeats RepeatsFor(std::size_t n, int runs) {
 // Every peer by name: the memory probe makes one in a process of its own.
 std::unique_ptr<Peer> MakePeer(const std::string& name) {
     if (name == TermhoardBag::kName) return std::make_unique<PeerOf<TermhoardBag>>();
+    if (name == TermhoardBytes::kName) return std::make_unique<PeerOf<TermhoardBytes>>();
     if (name == Interner::kName) return std::make_unique<PeerOf<Interner>>();
     if (name == OrderedSet::kName) return std::make_unique<PeerOf<OrderedSet>>();
     if (name == OrderedSetFromBytes::kName) return std::make_unique<PeerOf<OrderedSetFromBytes>>();
@@ -83,7 +84,7 @@ std::unique_ptr<Peer> MakePeer(const std::string& name) {
 }
 
 const std::vector<std::string> kPeers = {TermhoardBag::kName, Interner::kName, OrderedSet::kName,
-                                         OrderedSetFromBytes::kName};
+                                         TermhoardBytes::kName, OrderedSetFromBytes::kName};
 // Only these hold their strings differently: the other peers are the same
 // containers reached another way.
 const std::vector<std::string> kMemoryPeers = {TermhoardBag::kName, Interner::kName, OrderedSet::kName};

@@ -3,6 +3,9 @@
 // pointers at the start of the object), one count they share, then the
 // class's fields. Derived supplies:
 //   static const GUID& PrimaryId();  the primary interface's id
+//   static bool IsPrimaryId(REFIID); optional; for a primary interface that
+//                                    extends an older one in the same slot
+//                                    table, true for the older id as well
 //   bool Create();                   optional; the class's constructor, run
 //                                    once the object is made; false means
 //                                    "could not be made" and it is destroyed
@@ -32,9 +35,12 @@ public:
     ObjectBase& operator=(const ObjectBase&) = delete;
 
     // One implementation serves the slots of all three interfaces. A null
-    // out address or id is a careless caller's: refused, nothing written.
+    // out address or id is a careless caller's: refused, and a usable out
+    // address holds null, as after every failure.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) final {
-        if (out == nullptr || IsNullId(riid)) return E_POINTER;
+        if (out == nullptr) return E_POINTER;
+        *out = nullptr;
+        if (IsNullId(&riid)) return E_POINTER;
         *out = InterfaceFor(riid);
         if (*out == nullptr) return E_NOINTERFACE;
         AddRef();
@@ -54,12 +60,13 @@ public:
         return 0;
     }
 
-    // Aggregation is refused first, out untouched; then a null out address
-    // or id, with nothing written.
+    // Aggregation is refused first, out untouched; then a null out address,
+    // and a null id with null in out.
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) final {
         if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-        if (out == nullptr || IsNullId(riid)) return E_POINTER;
+        if (out == nullptr) return E_POINTER;
         *out = nullptr;
+        if (IsNullId(&riid)) return E_POINTER;
         return Make(riid, out);
     }
 
@@ -73,8 +80,7 @@ public:
     }
 
     static bool Answers(REFIID riid) {
-        return SameId(riid, Derived::PrimaryId()) || SameId(riid, IID_IClassFactory) ||
-               SameId(riid, IID_IUnknown);
+        return Derived::IsPrimaryId(riid) || SameId(riid, IID_IClassFactory) || SameId(riid, IID_IUnknown);
     }
 
     // A new object (fields zero, count 1) with its constructor run, its
@@ -108,6 +114,8 @@ protected:
     ObjectBase() = default;
     ~ObjectBase() = default;
 
+    static bool IsPrimaryId(REFIID riid) { return SameId(riid, Derived::PrimaryId()); }
+
     // Classes without a constructor of their own are made by this one.
     bool Create() { return true; }
 
@@ -119,7 +127,7 @@ protected:
 
 private:
     void* InterfaceFor(REFIID riid) {
-        if (SameId(riid, Derived::PrimaryId())) return static_cast<Primary*>(this);
+        if (Derived::IsPrimaryId(riid)) return static_cast<Primary*>(this);
         if (SameId(riid, IID_IClassFactory)) return static_cast<IClassFactory*>(this);
         if (SameId(riid, IID_IUnknown)) return static_cast<IUnknown*>(static_cast<UnknownFacet*>(this));
         return nullptr;

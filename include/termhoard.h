@@ -7,7 +7,8 @@
    Strings travel as BSTR handles that carry raw bytes: make them with
    SysAllocStringByteLen, read their length with SysStringByteLen, and free
    every string a slot returns with SysFreeString. A NULL handle is the empty
-   string. String and index arguments are passed by address and only read.
+   string. iTermhoard's string and index arguments are passed by address and
+   only read.
    Truth values are -1 (true) and 0 (false). No slot of iTermhoard returns an
    HRESULT: each returns its value directly.
 

@@ -481,4 +481,48 @@ TEST_F(LateBinding, GenericCallerReachesTheBytesFace) {
     EXPECT_EQ(genericBag->Count(), 3);
 }
 
+// The standard dispatch over iTermhoard2's description: the bytes go by
+// reference as unsigned chars, the length by value.
+TEST_F(LateBinding, StandardDispatchTakesBytesByReference) {
+    com::InterfacePtr<ITypeInfo> description;
+    ASSERT_EQ(types_->GetTypeInfoOfGuid(IID_iTermhoard2, description.put()), S_OK);
+    com::InterfacePtr<iTermhoard> bag = NewBag();
+    ASSERT_TRUE(bag);
+    com::InterfacePtr<iTermhoard2> bytes;
+    ASSERT_EQ(bag->QueryInterface(IID_iTermhoard2, bytes.put_void()), S_OK);
+    com::InterfacePtr<IUnknown> standard;
+    ASSERT_EQ(CreateStdDispatch(nullptr, bytes.get(), description.get(), standard.put()), S_OK);
+    com::InterfacePtr<IDispatch> dispatch;
+    ASSERT_EQ(standard->QueryInterface(IID_IDispatch, dispatch.put_void()), S_OK);
+
+    const auto invoke = [&](const wchar_t* name, const std::string& text, int32_t length) {
+        DISPID member = DISPID_UNKNOWN;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        if (dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member) != S_OK) return "unknown name"s;
+        VARIANTARG arguments[2];  // last parameter first
+        VariantInit(&arguments[0]);
+        VariantInit(&arguments[1]);
+        V_VT(&arguments[0]) = VT_I4;
+        V_I4(&arguments[0]) = length;
+        V_VT(&arguments[1]) = VT_BYREF | VT_UI1;
+        V_UI1REF(&arguments[1]) = reinterpret_cast<BYTE*>(const_cast<char*>(text.data()));
+        DISPPARAMS parameters = {arguments, nullptr, 2, 0};
+        VARIANT result;
+        VariantInit(&result);
+        EXCEPINFO exception = {};
+        UINT wrongArgument = 0;
+        const HRESULT invoked = dispatch->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                                 &parameters, &result, &exception, &wrongArgument);
+        if (invoked != S_OK) return "Invoke failed: " + std::to_string(invoked);
+        return OutcomeText(result);
+    };
+    EXPECT_EQ(invoke(L"AddBytes", "a\0b"s, 3), "I4 0");
+    EXPECT_EQ(invoke(L"AddBytes", "\xFF\xFE", 2), "I4 1");
+    EXPECT_EQ(invoke(L"FindBytes", "\xFF\xFE", 2), "I4 1");
+    EXPECT_EQ(invoke(L"FindBytes", "a\0b"s, 2), "I4 -1");
+    EXPECT_EQ(invoke(L"ContainsBytes", "a\0b"s, 3), "I4 -1");
+    EXPECT_EQ(invoke(L"AddBytes", "x", -1), "I4 -1");
+    EXPECT_EQ(bag->Count(), 2);
+}
+
 }  // namespace

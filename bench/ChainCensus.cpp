@@ -3,7 +3,7 @@
 #include "abi/ClassTable.h"
 #include "abi/InterfacePtr.h"
 #include "abi/StringHandle.h"
-#include "core/cTermhoard.h"
+#include "tests/support/BagInspector.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,11 +17,11 @@ ChainVisits ChainCensus::Of(const KeySet& keys) {
         com::CopyBytes(text, *handle.put());
         bag->Add(handle.address());
     }
-    const auto& inside = *static_cast<const cTermhoard*>(bag.get());
-    // The mean number of entries the bag reads to look up each of texts.
+    const BagInspector inside(bag.get());
+    // The mean number of records the bag reads to look up each of texts.
     const auto meanVisits = [&](const std::vector<std::string>& texts) {
         uint64_t visits = 0;
-        for (const std::string& text : texts) inside.Locate(text, [&](int32_t) { ++visits; });
+        for (const std::string& text : texts) visits += inside.ReadsToFind(text);
         return texts.empty() ? 0 : static_cast<double>(visits) / static_cast<double>(texts.size());
     };
     return {meanVisits(keys.lookups), meanVisits(keys.absent)};

@@ -12,7 +12,6 @@
 
 #include <cassert>
 #include <cstdint>
-#include <limits>
 
 class RecordDirectory {
 public:
@@ -30,8 +29,9 @@ public:
     // Slots for the indices length .. length - 1 + slots, not yet part of the
     // directory; null when they cannot be had.
     static TextRecord** AllocateSegment(uint32_t slots) {
-        if (slots > std::numeric_limits<std::size_t>::max() / sizeof(TextRecord*)) return nullptr;
-        return static_cast<TextRecord**>(com::AllocateMemory(std::size_t{slots} * sizeof(TextRecord*)));
+        const uint64_t bytes = uint64_t{slots} * sizeof(TextRecord*);
+        if (bytes != static_cast<std::size_t>(bytes)) return nullptr;  // beyond a 32-bit address space
+        return static_cast<TextRecord**>(com::AllocateMemory(static_cast<std::size_t>(bytes)));
     }
     // Takes over a segment from AllocateSegment; the directory reaches newLength.
     void Grow(TextRecord** segment, uint32_t newLength) {

@@ -3,7 +3,7 @@
 #include "abi/ClassTable.h"
 #include "abi/InterfacePtr.h"
 #include "abi/StringHandle.h"
-#include "tests/support/BagInspector.h"
+#include "support/BagInspector.h"
 
 #include <cstdint>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "abi/RandomSource.h"
 #include "abi/StringHandle.h"
 #include "termhoard.h"
-#include "tests/reliability/CollidingKeys.h"
+#include "reliability/CollidingKeys.h"
 
 #include <algorithm>
 #include <chrono>

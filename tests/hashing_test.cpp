@@ -2,9 +2,9 @@
 // choice of capacity.
 #include "core/HashText.h"
 #include "core/KeyedSpread.h"
-#include "tests/reliability/CollidingKeys.h"
+#include "reliability/CollidingKeys.h"
 #include "core/Primes.h"
-#include "tests/support/TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <bitset>
 #include <random>

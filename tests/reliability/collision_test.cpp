@@ -6,9 +6,9 @@
 // HashText keep their own indices too, spread over the table.
 #include "abi/RandomSource.h"
 #include "core/HashText.h"
-#include "tests/reliability/CollidingKeys.h"
-#include "tests/support/BagInspector.h"
-#include "tests/support/TestSupport.h"
+#include "reliability/CollidingKeys.h"
+#include "support/BagInspector.h"
+#include "support/TestSupport.h"
 
 #include <algorithm>
 #include <cstring>

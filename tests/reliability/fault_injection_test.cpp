@@ -3,9 +3,9 @@
 // allocated, a call that needs no memory to do its work does it anyway, and
 // the next call without a fault works.
 #include "abi/RandomSource.h"
-#include "tests/reliability/CollidingKeys.h"
-#include "tests/support/BagInspector.h"
-#include "tests/support/TestSupport.h"
+#include "reliability/CollidingKeys.h"
+#include "support/BagInspector.h"
+#include "support/TestSupport.h"
 
 #include <cstring>
 #include <iostream>

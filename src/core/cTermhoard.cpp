@@ -91,3 +91,46 @@ BSTR STDMETHODCALLTYPE cTermhoard::Item(const int32_t* index) {
     com::CopyBytes(TextAt(k), copy);  // null when out of memory
     return copy;
 }
+
+namespace {
+
+// The caller's bytes as a string, or false for a caller's error: a negative
+// length, or no bytes for a positive one. Length 0 is the empty string
+// whatever bytes is.
+bool CallersBytes(const void* bytes, int32_t length, std::string_view& text) {
+    if (length < 0 || (bytes == nullptr && length > 0)) return false;
+    text = length == 0 ? std::string_view() : std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(length));
+    return true;
+}
+
+}  // namespace
+
+int32_t STDMETHODCALLTYPE cTermhoard::AddBytes(const void* bytes, int32_t length) {
+    std::string_view text;
+    return CallersBytes(bytes, length, text) ? Insert(text) : kNone;
+}
+
+int32_t STDMETHODCALLTYPE cTermhoard::FindBytes(const void* bytes, int32_t length) {
+    std::string_view text;
+    return CallersBytes(bytes, length, text) ? Locate(text) : kNone;
+}
+
+int32_t STDMETHODCALLTYPE cTermhoard::ContainsBytes(const void* bytes, int32_t length) {
+    // Through the bag's own slot, as Contains does.
+    iTermhoard2* self = this;
+    return self->FindBytes(bytes, length) == kNone ? 0 : -1;
+}
+
+int32_t STDMETHODCALLTYPE cTermhoard::ItemBytes(int32_t index, const void** bytes, int32_t* length) {
+    if (bytes == nullptr || length == nullptr) return 0;
+    if (index < 0 || index >= ItemCount) {
+        *bytes = nullptr;
+        *length = 0;
+        return 0;
+    }
+    const std::string_view text = TextAt(index);
+    *bytes = text.data();
+    *length = static_cast<int32_t>(text.size());
+    return -1;
+}
+

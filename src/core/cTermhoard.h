@@ -55,14 +55,17 @@
 #include <cstdint>
 #include <string_view>
 
-class cTermhoard final : public com::ObjectBase<cTermhoard, iTermhoard> {
+class cTermhoard final : public com::ObjectBase<cTermhoard, iTermhoard2> {
 public:
     static constexpr int32_t kNone = -1;
     // An Add that reads more records than this on one chain switches the bag
     // to its keyed hash: random keys make such a chain about never.
     static constexpr uint32_t kLongestFairWalk = 24;
 
-    static const GUID& PrimaryId() { return IID_iTermhoard; }
+    static const GUID& PrimaryId() { return IID_iTermhoard2; }
+    // The bytes face extends the handle face in one slot table: either id
+    // answers the same pointer.
+    static bool IsPrimaryId(REFIID riid) { return com::SameId(riid, IID_iTermhoard2) || com::SameId(riid, IID_iTermhoard); }
 
     int32_t STDMETHODCALLTYPE Add(const BSTR* text) override;
     void STDMETHODCALLTYPE Clear() override;
@@ -70,9 +73,13 @@ public:
     int32_t STDMETHODCALLTYPE Count() override;
     int32_t STDMETHODCALLTYPE Find(const BSTR* text) override;
     BSTR STDMETHODCALLTYPE Item(const int32_t* index) override;
+    int32_t STDMETHODCALLTYPE AddBytes(const void* bytes, int32_t length) override;
+    int32_t STDMETHODCALLTYPE FindBytes(const void* bytes, int32_t length) override;
+    int32_t STDMETHODCALLTYPE ContainsBytes(const void* bytes, int32_t length) override;
+    int32_t STDMETHODCALLTYPE ItemBytes(int32_t index, const void** bytes, int32_t* length) override;
 
 private:
-    friend com::ObjectBase<cTermhoard, iTermhoard>;
+    friend com::ObjectBase<cTermhoard, iTermhoard2>;
     friend class BagInspector;  // tests read the layout to check its invariants
 
     struct Walk {

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::size_t kMostBags = 4;
 constexpr int kMostNumbered = 600;
+constexpr std::size_t kMostLent = 64;
 
 void Require(bool holds, const char* what) {
     if (holds) return;
@@ -47,6 +48,11 @@ bool ReplayableRandomBytes(void* bytes, std::size_t count) {
 }
 bool NoRandomBytes(void*, std::size_t) { return false; }
 
+// A length for a caller's error: negative, or positive without bytes.
+int32_t ErroneousLength(std::size_t size, bool withoutBytes) {
+    return withoutBytes ? static_cast<int32_t>(size) + 1 : -1 - static_cast<int32_t>(size);
+}
+
 }  // namespace
 
 void DifferentialRun::Play() {
@@ -61,14 +67,19 @@ void DifferentialRun::Play() {
 }
 
 void DifferentialRun::Step() {
-    const uint8_t op = input_.Next() % kOpCount;
+    // The operation, and from the rest of the same byte the face it goes
+    // through: small bytes, as in hand-made inputs, stay with the handles.
+    const uint8_t choice = input_.Next();
+    const uint8_t op = choice % kOpCount;
+    static constexpr Face kFaces[] = {Face::kHandles, Face::kHandles, Face::kBytes, Face::kCallersError};
+    const Face face = kFaces[(choice / kOpCount) % 4];
     if (op == kFault) return ChooseFault();
-    if (op == kNewBag || pairs_.empty()) return MakeBag();
+    if (op == kNewBag || pairs_.empty()) return MakeBag(face);
     Pair& pair = pairs_[current_];
     switch (op) {
-        case kAdd: return Add(pair, NextKey());
-        case kFind: return Find(pair, NextKey());
-        case kItem: return Item(pair);
+        case kAdd: return Add(pair, NextKey(), face);
+        case kFind: return Find(pair, NextKey(), face);
+        case kItem: return Item(pair, face);
         case kCount:
             StartFault();
             Require(pair.bag->Count() == pair.model.Count(), "Count");
@@ -78,6 +89,7 @@ void DifferentialRun::Step() {
             pair.bag->Clear();
             EndFault();
             pair.model.Clear();
+            pair.lent.clear();
             return CheckInFull(pair);
         case kRelease:
             StartFault();
@@ -88,8 +100,8 @@ void DifferentialRun::Step() {
         case kSelect:
             current_ = input_.Next() % pairs_.size();
             return;
-        case kAddNumbered: return AddNumbered(pair);
-        case kFlood: return Flood(pair);
+        case kAddNumbered: return AddNumbered(pair, face);
+        case kFlood: return Flood(pair, face);
         default: return;
     }
 }
@@ -130,11 +142,13 @@ std::string DifferentialRun::NextKey() {
     }
 }
 
-void DifferentialRun::Add(Pair& pair, const std::string& key) {
+void DifferentialRun::Add(Pair& pair, const std::string& key, Face face) {
+    if (face == Face::kCallersError) return AddBytesInError(pair, key);
     const com::UniqueString text = Handle(key);
     const int32_t countBefore = pair.bag->Count();
     StartFault();
-    const int32_t index = pair.bag->Add(text.address());
+    const int32_t index = face == Face::kBytes ? pair.bytes->AddBytes(key.data(), static_cast<int32_t>(key.size()))
+                                               : pair.bag->Add(text.address());
     const bool fired = EndFault();
     if (index == -1) {
         Require(fired, "Add failed without a fault");
@@ -145,26 +159,61 @@ void DifferentialRun::Add(Pair& pair, const std::string& key) {
     Require(index == pair.model.Add(key), "Add");
 }
 
-void DifferentialRun::AddNumbered(Pair& pair) {
+// Refused, whatever the fault: nothing changes and nothing is allocated.
+void DifferentialRun::AddBytesInError(Pair& pair, const std::string& key) {
+    const bool withoutBytes = input_.Next() & 1;
+    const int32_t countBefore = pair.bag->Count();
+    StartFault();
+    const int32_t index =
+        pair.bytes->AddBytes(withoutBytes ? nullptr : key.data(), ErroneousLength(key.size(), withoutBytes));
+    EndFault();
+    Require(index == -1, "AddBytes of a caller's error");
+    Require(pair.bag->Count() == countBefore, "AddBytes of a caller's error changed Count");
+    Require(pair.bytes->FindBytes(key.data(), static_cast<int32_t>(key.size())) == pair.model.Find(key),
+            "AddBytes of a caller's error changed FindBytes");
+}
+
+void DifferentialRun::AddNumbered(Pair& pair, Face face) {
     const int count = input_.Next() * kMostNumbered / 256;
     const std::string prefix = input_.Bytes(input_.Next() % 4);
     // A chosen fault hits the first of the adds.
-    for (int i = 0; i < count; ++i) Add(pair, prefix + std::to_string(i));
+    for (int i = 0; i < count; ++i) Add(pair, prefix + std::to_string(i), face == Face::kBytes ? face : Face::kHandles);
+    CheckLent(pair);  // across the growths just made
 }
 
-void DifferentialRun::Flood(Pair& pair) {
+void DifferentialRun::Flood(Pair& pair, Face face) {
     const int count = input_.Next() * kMostFlood / 256;
     const uint32_t first = input_.Next();
     // A chosen fault hits the first of the adds; some of them switch hashes.
-    for (int i = 0; i < count; ++i) Add(pair, SpreadCollidingKey(first + static_cast<uint32_t>(i), kFloodBlocks));
+    for (int i = 0; i < count; ++i) {
+        Add(pair, SpreadCollidingKey(first + static_cast<uint32_t>(i), kFloodBlocks),
+            face == Face::kBytes ? face : Face::kHandles);
+    }
+    CheckLent(pair);  // across a switch of hashes
 }
 
-void DifferentialRun::Find(Pair& pair, const std::string& key) {
+void DifferentialRun::Find(Pair& pair, const std::string& key, Face face) {
     const com::UniqueString text = Handle(key);
     const int32_t expected = pair.model.Find(key);
     const bool contains = input_.Next() & 1;
+    const auto length = static_cast<int32_t>(key.size());
+    const bool withoutBytes = face == Face::kCallersError && (input_.Next() & 1);
+    const char* bytes = withoutBytes ? nullptr : key.data();
     StartFault();
-    if (contains) {
+    if (face == Face::kCallersError) {
+        const int32_t wrongLength = ErroneousLength(key.size(), withoutBytes);
+        if (contains) {
+            Require(pair.bytes->ContainsBytes(bytes, wrongLength) == 0, "ContainsBytes of a caller's error");
+        } else {
+            Require(pair.bytes->FindBytes(bytes, wrongLength) == -1, "FindBytes of a caller's error");
+        }
+    } else if (face == Face::kBytes) {
+        if (contains) {
+            Require(pair.bytes->ContainsBytes(bytes, length) == (expected == -1 ? 0 : -1), "ContainsBytes");
+        } else {
+            Require(pair.bytes->FindBytes(bytes, length) == expected, "FindBytes");
+        }
+    } else if (contains) {
         Require(pair.bag->Contains(text.address()) == (expected == -1 ? 0 : -1), "Contains");
     } else {
         Require(pair.bag->Find(text.address()) == expected, "Find");
@@ -172,10 +221,11 @@ void DifferentialRun::Find(Pair& pair, const std::string& key) {
     EndFault();
 }
 
-void DifferentialRun::Item(Pair& pair) {
+void DifferentialRun::Item(Pair& pair, Face face) {
     // Mostly near the stored range, its edges and -1 included.
     const auto index = static_cast<int32_t>(static_cast<int8_t>(input_.Next())) +
                        (input_.Next() & 1 ? pair.model.Count() : 0);
+    if (face != Face::kHandles) return ItemBytes(pair, index, face);
     StartFault();
     const com::UniqueString copy(pair.bag->Item(&index));
     const bool fired = EndFault();
@@ -185,25 +235,71 @@ void DifferentialRun::Item(Pair& pair) {
     Require((copy.get() == nullptr) == expected.empty(), "Item: an empty string must be the null handle");
 }
 
-void DifferentialRun::MakeBag() {
-    com::InterfacePtr<iTermhoard> bag;
+// Lent in place, never failing; kept to be checked again later. A caller's
+// error here is a missing out address: answered 0, the other one untouched.
+void DifferentialRun::ItemBytes(Pair& pair, int32_t index, Face face) {
+    static const char kUntouched[] = "untouched";
+    const void* bytes = kUntouched;
+    int32_t length = -7;
+    const bool inRange = index >= 0 && index < pair.model.Count();
+    StartFault();
+    if (face == Face::kCallersError) {
+        const bool withoutBytes = input_.Next() & 1;
+        const int32_t answer = withoutBytes ? pair.bytes->ItemBytes(index, nullptr, &length)
+                                            : pair.bytes->ItemBytes(index, &bytes, nullptr);
+        EndFault();
+        Require(answer == 0 && bytes == kUntouched && length == -7, "ItemBytes without an out address");
+        return;
+    }
+    const int32_t answer = pair.bytes->ItemBytes(index, &bytes, &length);
+    EndFault();
+    if (!inRange) return Require(answer == 0 && bytes == nullptr && length == 0, "ItemBytes out of range");
+    Require(answer == -1 && bytes != nullptr && length >= 0, "ItemBytes in range");
+    const std::string_view lent(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
+    Require(lent == pair.model.Item(index), "ItemBytes");
+    if (pair.lent.size() < kMostLent) pair.lent.push_back({index, lent});
+}
+
+void DifferentialRun::MakeBag(Face face) {
+    // Made for either face's id, both held.
+    const GUID& id = face == Face::kHandles ? IID_iTermhoard : IID_iTermhoard2;
+    com::InterfacePtr<IUnknown> made;
     const bool fromFactory = !pairs_.empty() && (input_.Next() & 1);
     if (fromFactory) {
         com::InterfacePtr<IClassFactory> factory;
         StartFault();
         Require(pairs_[current_].bag->QueryInterface(IID_IClassFactory, factory.put_void()) == S_OK,
                 "QueryInterface for IClassFactory");
-        factory->CreateInstance(nullptr, IID_iTermhoard, bag.put_void());
+        factory->CreateInstance(nullptr, id, made.put_void());
     } else {
         StartFault();
-        com::CreateByName(bag.put(), "cTermhoard", IID_iTermhoard);
+        com::CreateByName(made.put(), "cTermhoard", id);
     }
     const bool fired = EndFault();
-    if (!bag) return Require(fired, "no bag without a fault");
+    if (!made) return Require(fired, "no bag without a fault");
+    com::InterfacePtr<iTermhoard> bag;
+    com::InterfacePtr<iTermhoard2> bytes;
+    Require(made->QueryInterface(IID_iTermhoard, bag.put_void()) == S_OK &&
+                made->QueryInterface(IID_iTermhoard2, bytes.put_void()) == S_OK,
+            "QueryInterface for either face");
+    Require(static_cast<void*>(bag.get()) == made.get() && static_cast<void*>(bytes.get()) == made.get(),
+            "both faces are the pointer creation handed out");
     Require(bag->Count() == 0, "a new bag is not empty");
     if (pairs_.size() == kMostBags) pairs_.erase(pairs_.begin());
-    pairs_.push_back({std::move(bag), BagModel{}});
+    pairs_.push_back({std::move(bag), std::move(bytes), BagModel{}, {}});
     current_ = pairs_.size() - 1;
+}
+
+// Every lent string still where it was lent, with the same bytes.
+void DifferentialRun::CheckLent(Pair& pair) {
+    for (const Lent& lent : pair.lent) {
+        Require(lent.bytes == pair.model.Item(lent.index), "lent bytes changed");
+        const void* bytes = nullptr;
+        int32_t length = 0;
+        Require(pair.bytes->ItemBytes(lent.index, &bytes, &length) == -1 && bytes == lent.bytes.data() &&
+                    length == static_cast<int32_t>(lent.bytes.size()),
+                "lent bytes moved");
+    }
 }
 
 void DifferentialRun::CheckInFull(Pair& pair) {
@@ -211,6 +307,7 @@ void DifferentialRun::CheckInFull(Pair& pair) {
     if (!layout) std::fprintf(stderr, "%s\n", layout.message());
     Require(bool(layout), "the layout is broken");
     Require(pair.bag->Count() == pair.model.Count(), "Count");
+    CheckLent(pair);
     for (int32_t i = 0; i < pair.model.Count(); ++i) {
         const com::UniqueString copy(pair.bag->Item(&i));
         Require(copy.bytes() == pair.model.Item(i), "Item in the final check");

@@ -1,7 +1,10 @@
 // Runs one operation stream against real bags and their models side by side,
 // and stops the process at the first answer that differs. Under an injected
 // fault a call may fail, but only the way a failure may: an Add answers -1
-// and changes nothing, an Item answers null, a new bag is not made.
+// and changes nothing, an Item answers null, a new bag is not made. Each call
+// goes through the handle face or the bytes face, now and then with a
+// caller's error, which must change nothing; bytes the bytes face lends are
+// checked again, in place, until the bag is cleared or released.
 #pragma once
 
 #include "abi/Allocation.h"
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class DifferentialRun {
@@ -26,19 +30,33 @@ public:
     void Play();
 
 private:
+    // The way a call reaches the bag.
+    enum class Face { kHandles, kBytes, kCallersError };
+
+    // Bytes ItemBytes lent, as it lent them.
+    struct Lent {
+        int32_t index;
+        std::string_view bytes;
+    };
+
     struct Pair {
         com::InterfacePtr<iTermhoard> bag;
+        com::InterfacePtr<iTermhoard2> bytes;  // the same object
         BagModel model;
+        std::vector<Lent> lent;  // valid until Clear or the last Release
     };
 
     void Step();
     void ChooseFault();
-    void Add(Pair& pair, const std::string& key);
-    void AddNumbered(Pair& pair);
-    void Flood(Pair& pair);
-    void Find(Pair& pair, const std::string& key);
-    void Item(Pair& pair);
-    void MakeBag();
+    void Add(Pair& pair, const std::string& key, Face face);
+    void AddBytesInError(Pair& pair, const std::string& key);
+    void AddNumbered(Pair& pair, Face face);
+    void Flood(Pair& pair, Face face);
+    void Find(Pair& pair, const std::string& key, Face face);
+    void Item(Pair& pair, Face face);
+    void ItemBytes(Pair& pair, int32_t index, Face face);
+    void MakeBag(Face face);
+    void CheckLent(Pair& pair);
     void CheckInFull(Pair& pair);
     std::string NextKey();
 

@@ -17,9 +17,10 @@ namespace {
 
 // What one operation works on, rebuilt before every attempt.
 struct Scene {
-    com::InterfacePtr<iTermhoard> bag;   // the bag the call reads or changes
-    com::InterfacePtr<iTermhoard> made;  // what a creating call stores
-    com::UniqueString text;         // the argument, made before any fault
+    com::InterfacePtr<iTermhoard> bag;     // the bag the call reads or changes
+    com::InterfacePtr<iTermhoard2> bytes;  // its bytes face, for the calls through it
+    com::InterfacePtr<iTermhoard> made;    // what a creating call stores
+    com::UniqueString text;                // the argument, made before any fault
 };
 
 struct Operation {
@@ -54,6 +55,14 @@ void FloodedFullBag(Scene& scene) {
     scene.text = MakeString(SpreadCollidingKey(kOnOneChain, 6));
 }
 
+// The same, reached through the bytes face as well.
+void BytesBagOf(Scene& scene, int count, std::string_view argument) {
+    BagOf(scene, count, argument);
+    ASSERT_EQ(scene.bag->QueryInterface(IID_iTermhoard2, scene.bytes.put_void()), S_OK);
+}
+
+int32_t AddBytes(Scene& s) { return s.bytes->AddBytes(s.text.bytes().data(), int32_t(s.text.bytes().size())); }
+
 const Operation kOperations[] = {
     {"CreateByName", [](Scene&) {},
      [](Scene& s) {
@@ -83,6 +92,27 @@ const Operation kOperations[] = {
          return true;
      },
      false},
+    {"CreateInstance of the bytes face", [](Scene& s) { BagOf(s, 20, {}); },
+     [](Scene& s) {
+         com::InterfacePtr<IClassFactory> factory;
+         EXPECT_EQ(s.bag->QueryInterface(IID_IClassFactory, factory.put_void()), S_OK);
+         const HRESULT result = factory->CreateInstance(nullptr, IID_iTermhoard2, s.made.put_void());
+         EXPECT_EQ(result == S_OK, bool(s.made));
+         if (!s.made) {
+             EXPECT_EQ(result, E_OUTOFMEMORY);
+         }
+         return result == S_OK;
+     },
+     false},
+    {"QueryInterface for the bytes face", [](Scene& s) { BagOf(s, 20, {}); },
+     [](Scene& s) {
+         void* out = nullptr;
+         if (s.bag->QueryInterface(IID_iTermhoard2, &out) != S_OK) return false;
+         EXPECT_EQ(out, s.bag.get());
+         static_cast<iTermhoard2*>(out)->Release();
+         return true;
+     },
+     true},
     {"Add of a new string", [](Scene& s) { BagOf(s, 30, "new\0\xFFone"s); },
      [](Scene& s) { return s.bag->Add(s.text.address()) == 30; }, false},
     // A present string needs no copy and no growth, so no allocation.
@@ -95,6 +125,30 @@ const Operation kOperations[] = {
     // Grows the table and moves the bag to its keyed hash in one call.
     {"Add that grows and switches to the keyed hash", &FloodedFullBag,
      [](Scene& s) { return s.bag->Add(s.text.address()) == 53 && BagInspector(s.bag.get()).Keyed(); }, false},
+    {"AddBytes of a new string", [](Scene& s) { BytesBagOf(s, 30, "new\0\xFFone"s); },
+     [](Scene& s) { return AddBytes(s) == 30; }, false},
+    {"AddBytes of a present string to a full bag", [](Scene& s) { BytesBagOf(s, 53, "k17"); },
+     [](Scene& s) { return AddBytes(s) == 17; }, true},
+    {"AddBytes that grows the table", [](Scene& s) { BytesBagOf(s, 97, "grows" + std::string(70000, '\xFE')); },
+     [](Scene& s) { return AddBytes(s) == 97; }, false},
+    // Lookups and the lent bytes need no memory at all.
+    {"FindBytes and ContainsBytes", [](Scene& s) { BytesBagOf(s, 53, "k52"); },
+     [](Scene& s) {
+         const std::string_view key = s.text.bytes();
+         return s.bytes->FindBytes(key.data(), int32_t(key.size())) == 52 &&
+                s.bytes->ContainsBytes(key.data(), int32_t(key.size())) == -1 &&
+                s.bytes->FindBytes("absent", 6) == -1 && s.bytes->ContainsBytes("absent", 6) == 0;
+     },
+     true},
+    {"ItemBytes", [](Scene& s) { BytesBagOf(s, 20, {}); },
+     [](Scene& s) {
+         const void* bytes = nullptr;
+         int32_t length = 0;
+         if (s.bytes->ItemBytes(13, &bytes, &length) != -1) return false;
+         EXPECT_EQ(std::string_view(static_cast<const char*>(bytes), size_t(length)), "k13");
+         return true;
+     },
+     true},
     // Without memory for the copy the answer is the null handle, nothing else.
     {"Item", [](Scene& s) { BagOf(s, 20, {}); },
      [](Scene& s) {
@@ -114,6 +168,13 @@ const Operation kOperations[] = {
     {"destruction", [](Scene& s) { BagOf(s, 120, {}); },
      [](Scene& s) {
          s.bag.reset();
+         return true;
+     },
+     true},
+    {"destruction through the bytes face", [](Scene& s) { BytesBagOf(s, 120, {}); },
+     [](Scene& s) {
+         s.bag.reset();
+         s.bytes.reset();
          return true;
      },
      true},

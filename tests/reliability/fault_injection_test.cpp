@@ -55,6 +55,27 @@ void FloodedFullBag(Scene& scene) {
     scene.text = MakeString(SpreadCollidingKey(kOnOneChain, 6));
 }
 
+// A second bag made through the first one's factory for id.
+bool CreateInstanceFor(Scene& s, REFIID id) {
+    com::InterfacePtr<IClassFactory> factory;
+    EXPECT_EQ(s.bag->QueryInterface(IID_IClassFactory, factory.put_void()), S_OK);
+    const HRESULT result = factory->CreateInstance(nullptr, id, s.made.put_void());
+    EXPECT_EQ(result == S_OK, bool(s.made));
+    if (!s.made) {
+        EXPECT_EQ(result, E_OUTOFMEMORY);
+    }
+    return result == S_OK;
+}
+
+// Either face is the pointer the bag was made with.
+bool QueryInterfaceFor(Scene& s, REFIID id) {
+    void* out = nullptr;
+    if (s.bag->QueryInterface(id, &out) != S_OK) return false;
+    EXPECT_EQ(out, s.bag.get());
+    static_cast<IUnknown*>(out)->Release();
+    return true;
+}
+
 // The same, reached through the bytes face as well.
 void BytesBagOf(Scene& scene, int count, std::string_view argument) {
     BagOf(scene, count, argument);
@@ -71,47 +92,16 @@ const Operation kOperations[] = {
      },
      false},
     {"CreateInstance", [](Scene& s) { BagOf(s, 20, {}); },
-     [](Scene& s) {
-         com::InterfacePtr<IClassFactory> factory;
-         EXPECT_EQ(s.bag->QueryInterface(IID_IClassFactory, factory.put_void()), S_OK);
-         const HRESULT result =
-             factory->CreateInstance(nullptr, IID_iTermhoard, s.made.put_void());
-         EXPECT_EQ(result == S_OK, bool(s.made));
-         if (!s.made) {
-             EXPECT_EQ(result, E_OUTOFMEMORY);
-         }
-         return result == S_OK;
-     },
+     [](Scene& s) { return CreateInstanceFor(s, IID_iTermhoard); },
      false},
     {"QueryInterface", [](Scene& s) { BagOf(s, 20, {}); },
-     [](Scene& s) {
-         void* out = nullptr;
-         if (s.bag->QueryInterface(IID_iTermhoard, &out) != S_OK) return false;
-         EXPECT_EQ(out, s.bag.get());
-         static_cast<iTermhoard*>(out)->Release();
-         return true;
-     },
+     [](Scene& s) { return QueryInterfaceFor(s, IID_iTermhoard); },
      false},
     {"CreateInstance of the bytes face", [](Scene& s) { BagOf(s, 20, {}); },
-     [](Scene& s) {
-         com::InterfacePtr<IClassFactory> factory;
-         EXPECT_EQ(s.bag->QueryInterface(IID_IClassFactory, factory.put_void()), S_OK);
-         const HRESULT result = factory->CreateInstance(nullptr, IID_iTermhoard2, s.made.put_void());
-         EXPECT_EQ(result == S_OK, bool(s.made));
-         if (!s.made) {
-             EXPECT_EQ(result, E_OUTOFMEMORY);
-         }
-         return result == S_OK;
-     },
+     [](Scene& s) { return CreateInstanceFor(s, IID_iTermhoard2); },
      false},
     {"QueryInterface for the bytes face", [](Scene& s) { BagOf(s, 20, {}); },
-     [](Scene& s) {
-         void* out = nullptr;
-         if (s.bag->QueryInterface(IID_iTermhoard2, &out) != S_OK) return false;
-         EXPECT_EQ(out, s.bag.get());
-         static_cast<iTermhoard2*>(out)->Release();
-         return true;
-     },
+     [](Scene& s) { return QueryInterfaceFor(s, IID_iTermhoard2); },
      true},
     {"Add of a new string", [](Scene& s) { BagOf(s, 30, "new\0\xFFone"s); },
      [](Scene& s) { return s.bag->Add(s.text.address()) == 30; }, false},

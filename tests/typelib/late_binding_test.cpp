@@ -209,13 +209,28 @@ private:
 
 // Late binding: the system's standard IDispatch over iTermhoard's
 // description, each call by name, string and index by reference.
+// Invokes the method called name with these arguments, as a late-binding
+// caller does, and tells what came back.
+std::string InvokeByName(IDispatch* dispatch, const wchar_t* name, DISPPARAMS& parameters) {
+    DISPID member = DISPID_UNKNOWN;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    if (dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member) != S_OK) return "unknown name";
+    VARIANT result;
+    VariantInit(&result);
+    EXCEPINFO exception = {};
+    UINT wrongArgument = 0;
+    const HRESULT invoked = dispatch->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
+                                             &result, &exception, &wrongArgument);
+    if (invoked != S_OK) return "Invoke failed: " + std::to_string(invoked);
+    std::string outcome = OutcomeText(result);
+    VariantClear(&result);
+    return outcome;
+}
+
 class DispatchCaller : public Caller {
 public:
     explicit DispatchCaller(IDispatch* dispatch) : dispatch_(dispatch) {}
     std::string Run(const Call& call, Arguments& arguments) override {
-        DISPID member = DISPID_UNKNOWN;
-        LPOLESTR names[] = {const_cast<LPOLESTR>(call.operation)};
-        if (dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member) != S_OK) return "unknown name";
         VARIANTARG argument;
         VariantInit(&argument);
         DISPPARAMS parameters = {&argument, nullptr, 0, 0};
@@ -228,16 +243,7 @@ public:
             V_I4REF(&argument) = reinterpret_cast<LONG*>(arguments.index());
             parameters.cArgs = 1;
         }
-        VARIANT result;
-        VariantInit(&result);
-        EXCEPINFO exception = {};
-        UINT wrongArgument = 0;
-        const HRESULT invoked = dispatch_->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
-                                                  &parameters, &result, &exception, &wrongArgument);
-        if (invoked != S_OK) return "Invoke failed: " + std::to_string(invoked);
-        std::string outcome = OutcomeText(result);
-        VariantClear(&result);
-        return outcome;
+        return InvokeByName(dispatch_, call.operation, parameters);
     }
 
 private:
@@ -496,9 +502,6 @@ TEST_F(LateBinding, StandardDispatchTakesBytesByReference) {
     ASSERT_EQ(standard->QueryInterface(IID_IDispatch, dispatch.put_void()), S_OK);
 
     const auto invoke = [&](const wchar_t* name, const std::string& text, int32_t length) {
-        DISPID member = DISPID_UNKNOWN;
-        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-        if (dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member) != S_OK) return "unknown name"s;
         VARIANTARG arguments[2];  // last parameter first
         VariantInit(&arguments[0]);
         VariantInit(&arguments[1]);
@@ -507,14 +510,7 @@ TEST_F(LateBinding, StandardDispatchTakesBytesByReference) {
         V_VT(&arguments[1]) = VT_BYREF | VT_UI1;
         V_UI1REF(&arguments[1]) = reinterpret_cast<BYTE*>(const_cast<char*>(text.data()));
         DISPPARAMS parameters = {arguments, nullptr, 2, 0};
-        VARIANT result;
-        VariantInit(&result);
-        EXCEPINFO exception = {};
-        UINT wrongArgument = 0;
-        const HRESULT invoked = dispatch->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
-                                                 &parameters, &result, &exception, &wrongArgument);
-        if (invoked != S_OK) return "Invoke failed: " + std::to_string(invoked);
-        return OutcomeText(result);
+        return InvokeByName(dispatch.get(), name, parameters);
     };
     EXPECT_EQ(invoke(L"AddBytes", "a\0b"s, 3), "I4 0");
     EXPECT_EQ(invoke(L"AddBytes", "\xFF\xFE", 2), "I4 1");

@@ -14,7 +14,7 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 # x86_64-pc-windows-gnu), its pkg-config example with pkgconf.
 for pkg in cmake ninja-build g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools googletest tmux \
     wine wine32:i386 wine64 libwine-dev llvm lld libtsl-ordered-map-dev wamerican \
-    python3-matplotlib clang libclang-rt-14-dev golang-go rustc libstd-rust-dev-windows pkgconf unzip; do
+    python3-matplotlib clang libclang-rt-14-dev golang-go rustc libstd-rust-dev-windows pkgconf; do
     have_pkg "$pkg" || need="$need $pkg"
 done
 

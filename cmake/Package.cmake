@@ -44,6 +44,9 @@ set(TERMHOARD_MAKE_PACKAGE ${CMAKE_COMMAND}
     -DPYTHON=${Python3_EXECUTABLE}
     -DSOURCE_DATE_EPOCH=${TERMHOARD_SOURCE_DATE_EPOCH}
 )
+# CMake keeps the name "package" for CPack while a build folder holds a
+# CPack configuration, which builds made before this target left behind.
+file(REMOVE ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake)
 add_custom_target(package
     COMMAND ${TERMHOARD_MAKE_PACKAGE} -DOUTPUT_DIR=${PROJECT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/MakePackage.cmake
     DEPENDS termhoard_package_contents

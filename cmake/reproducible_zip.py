@@ -15,7 +15,7 @@ import time
 import zipfile
 
 EARLIEST = (1980, 1, 1, 0, 0, 0)
-FILE_MODE = 0o644
+FILE_MODE = 0o100644  # a regular file, rw-r--r--
 UNIX = 3
 
 

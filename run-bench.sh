@@ -19,10 +19,10 @@ mkdir -p "$results"
 # Run as a user would: without the test runner's OANOCACHE, so the platform's
 # string cache works as it does for every client.
 (
-    cd "$build/bench"
+    cd "$build/bin"
     WINEPREFIX="$(pwd)/../wineprefix" WINEDEBUG=-all wine ./termhoard_bench.exe --csv results.csv "$@"
 ) >"$results/results.md" || status=$?
-cp "$build/bench/results.csv" "$results/results.csv"
+cp "$build/bin/results.csv" "$results/results.csv"
 /usr/bin/python3 bench/plot.py "$results/results.csv" "$results/add-find.png"
 /usr/bin/python3 bench/summary.py "$results/results.csv" >"$results/summary.md"
 cat "$results/results.md"

@@ -6,4 +6,4 @@ cd "$(dirname "$0")"
 cmake --preset windows --log-level=WARNING >/dev/null
 cmake --build --preset windows --target TermhoardDemo
 ./build/windows/wine-prefix.sh
-exec ./build/windows/wine-run.sh ./build/windows/demo/TermhoardDemo.exe
+exec ./build/windows/wine-run.sh ./build/windows/bin/TermhoardDemo.exe

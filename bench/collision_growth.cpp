@@ -5,7 +5,7 @@
 #include "abi/InterfacePtr.h"
 #include "abi/StringHandle.h"
 #include "termhoard.h"
-#include "tests/reliability/CollidingKeys.h"
+#include "reliability/CollidingKeys.h"
 
 #include <algorithm>
 #include <chrono>

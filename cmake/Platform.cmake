@@ -87,35 +87,4 @@ function(termhoard_add_win32_test target)
     endif()
 endfunction()
 
-# Sources name the tree's headers from the repository's root ("core/...",
-# "demo/..."), yet no target gets the root itself as an include path: each
-# gets, for each folder it may use, a folder of the build holding one link to
-# that folder alone.
-function(termhoard_source_folders target scope)
-    foreach(folder IN LISTS ARGN)
-        set(links ${PROJECT_BINARY_DIR}/source-folders/${folder})
-        if(NOT EXISTS ${links}/${folder})
-            file(MAKE_DIRECTORY ${links})
-            file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${links}/${folder} SYMBOLIC)
-        endif()
-        target_include_directories(${target} ${scope} ${links})
-    endforeach()
-endfunction()
-
 set(TERMHOARD_GTEST_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
-
-# A client that loads Termhoard.dll by name finds it beside itself, as an
-# application ships it: one copy per build folder, renewed whenever the
-# library is rebuilt (not only when the client is).
-function(termhoard_library_beside target)
-    set(copy ${CMAKE_CURRENT_BINARY_DIR}/Termhoard.dll)
-    string(MD5 folder_id ${CMAKE_CURRENT_BINARY_DIR})
-    set(copy_target termhoard_dll_${folder_id})
-    if(NOT TARGET ${copy_target})
-        add_custom_command(OUTPUT ${copy}
-            COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Termhoard> ${copy}
-            DEPENDS Termhoard)
-        add_custom_target(${copy_target} DEPENDS ${copy})
-    endif()
-    add_dependencies(${target} ${copy_target})
-endfunction()

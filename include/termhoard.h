@@ -33,7 +33,7 @@
 #include <oleauto.h>
 #include <unknwn.h>
 #else
-#include "HostPlatform.h"
+#include "host/HostPlatform.h"
 #endif
 #include <stdint.h>
 

@@ -1,7 +1,7 @@
 // The entry's six accessors: values stored unchanged, text copied byte-exact.
 #include "core/EntryIds.h"
 #include "core/iBagEntry.h"
-#include "tests/support/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The six bag operations: order, growth, chains, clearing, byte-exact strings.
 #include "core/HashText.h"
-#include "tests/support/BagInspector.h"
-#include "tests/support/TestSupport.h"
+#include "support/BagInspector.h"
+#include "support/TestSupport.h"
 
 #include <algorithm>
 #include <vector>

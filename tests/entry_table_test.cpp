@@ -3,7 +3,7 @@
 // and ReleaseAll leave exactly the allocations they should.
 #include "abi/ScopedFault.h"
 #include "core/EntryTable.h"
-#include "tests/support/TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <set>
 #include <vector>

@@ -1,7 +1,7 @@
 // HashText values, the ladder and the choice of capacity.
 #include "core/HashText.h"
 #include "core/Primes.h"
-#include "tests/support/TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <random>
 #include <vector>

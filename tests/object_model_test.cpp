@@ -1,7 +1,7 @@
 // Identities, reference counts, the class factory and creation by name.
 #include "core/EntryIds.h"
 #include "core/iBagEntry.h"
-#include "tests/support/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

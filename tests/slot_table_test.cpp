@@ -2,7 +2,7 @@
 // calling convention, the way a C client calls it.
 #include "core/EntryIds.h"
 #include "core/iBagEntry.h"
-#include "tests/support/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The main routine against a console that records what it is asked to do.
 #include "demo/SampleText.h"
 #include "demo/WordList.h"
-#include "tests/support/TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <string>
 #include <vector>

@@ -3,9 +3,9 @@
 // spread that was never stored is not found. Keys that share only HashText
 // keep their own indices too, spread over the table.
 #include "core/HashText.h"
-#include "tests/reliability/CollidingKeys.h"
-#include "tests/support/BagInspector.h"
-#include "tests/support/TestSupport.h"
+#include "reliability/CollidingKeys.h"
+#include "support/BagInspector.h"
+#include "support/TestSupport.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 // in turn. A call that cannot finish leaves the bag as it was and nothing
 // allocated, a call that needs no memory to do its work does it anyway, and
 // the next call without a fault works.
-#include "tests/support/BagInspector.h"
-#include "tests/support/TestSupport.h"
+#include "support/BagInspector.h"
+#include "support/TestSupport.h"
 
 #include <iostream>
 #include <optional>

@@ -4,8 +4,8 @@
 // leaves it. The tsan preset runs these under ThreadSanitizer, which also
 // reports any data race among them.
 #include "core/Primes.h"
-#include "tests/support/BagInspector.h"
-#include "tests/support/TestSupport.h"
+#include "support/BagInspector.h"
+#include "support/TestSupport.h"
 
 #include <atomic>
 #include <string>

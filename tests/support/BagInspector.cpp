@@ -1,4 +1,4 @@
-#include "tests/support/BagInspector.h"
+#include "support/BagInspector.h"
 
 #include "core/HashText.h"
 

@@ -1,4 +1,5 @@
-// The entry class's ids inside TermhoardDemo.exe, distinct from the library's.
+// The entry class's ids inside TermhoardDemo.exe, distinct from the library's;
+// defined here, in the program's own objects, they replace the core's pair.
 #include "core/EntryIds.h"
 
 // {60BFC155-FCD2-41E7-8347-F10AAEA7FA4F}

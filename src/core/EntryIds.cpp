@@ -1,4 +1,7 @@
-// The entry class's ids inside Termhoard.dll.
+// The entry class's ids inside Termhoard.dll, and in any program that links
+// the core without a pair of its own. This file defines nothing else, so the
+// linker takes it from the core's archive only when no object of the program
+// defined the two ids already.
 #include "core/EntryIds.h"
 
 // {083FC426-56DF-40BF-AE0A-F3A1649A67A0}

@@ -2,8 +2,8 @@
 
 #include "abi/ClassTable.h"
 #include "abi/StringHandle.h"
-#include "tests/reliability/CollidingKeys.h"
-#include "tests/support/BagInspector.h"
+#include "reliability/CollidingKeys.h"
+#include "support/BagInspector.h"
 
 #include <cstdio>
 #include <cstdlib>

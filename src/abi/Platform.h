@@ -7,7 +7,7 @@
 #include <oleauto.h>
 #include <unknwn.h>
 #else
-#include "HostPlatform.h"
+#include "host/HostPlatform.h"
 #endif
 
 #include <cstring>

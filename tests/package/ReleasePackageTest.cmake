@@ -1,6 +1,7 @@
 # The release zips as a user meets them: made by the build's package target,
 # each checked against its SHA-256 file and unpacked into an empty folder;
-# the kit holds what it should, and the files its README names; the shipped
+# the kit holds what it should, and the files its README names; the ABI
+# document names what the DLL imports; the shipped
 # DLL carries no debug information, and its debug link names the file of the
 # symbols zip, with that file's checksum; the README's recipes, run as
 # written, build clients that work; and the MSVC-ABI clients, built against
@@ -8,6 +9,7 @@
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/PackageFiles.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/KitReadme.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/DocumentedImports.cmake)
 termhoard_require_variables(BUILD_DIR WORK_DIR PACKAGE_NAME KIT_SYSTEM ARCH MSVC_TOOLCHAIN_FILE
     MSVC_CONSUMER_DIR GENERATOR RUNNER OBJDUMP OBJCOPY PYTHON)
 include(${CMAKE_CURRENT_LIST_DIR}/../library/KitConsumer.cmake)
@@ -92,6 +94,8 @@ if(NOT link_name STREQUAL expected_name OR NOT link_crc STREQUAL file_crc)
     message(FATAL_ERROR "the DLL's debug link is ${link} (name ${link_name}, CRC ${link_crc}); "
         "the symbols zip has Termhoard.dll.debug (${expected_name}) with CRC ${file_crc}")
 endif()
+
+termhoard_check_documented_imports(${dll} ${kit}/docs/abi.md ${ARCH} ${OBJDUMP})
 
 # The README's recipes for this kit.
 set(recipes_win32 "MinGW-w64;pkg-config;CMake;Go")

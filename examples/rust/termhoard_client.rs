@@ -257,7 +257,7 @@ fn main() -> ExitCode {
         let own = face.item_bytes(index);
         let copied = bag.item(index).unwrap_or_default();
         checks.expect(own == Some(&copied[..]), "item_bytes and item agree", (own, &copied));
-        println!("{} {:?}", index, String::from_utf8_lossy(own.unwrap_or_default()));
+        println!("{} \"{}\"", index, own.unwrap_or_default().escape_ascii());
     }
     for outside in [-1, count, 1 << 30] {
         checks.expect(face.item_bytes(outside).is_none(), "item_bytes out of range", outside);

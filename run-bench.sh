@@ -9,8 +9,8 @@ set -eu
 cd "$(dirname "$0")"
 ./cmake/bootstrap.sh
 
-build=build/bench-windows
-cmake --preset bench >/dev/null
+build=build/windows
+cmake --preset windows >/dev/null
 cmake --build --preset bench
 "$build/wine-prefix.sh"
 

@@ -6,7 +6,7 @@
 set -eu
 cd "$(dirname "$0")"
 ./cmake/bootstrap.sh
-for preset in windows windows-x64 host tsan fuzz; do
+for preset in windows windows-x64 asan tsan; do
     cmake --preset "$preset"
     cmake --build --preset "$preset"
     ctest --preset "$preset"

@@ -16,6 +16,10 @@
    E_POINTER for a null out address or a null id and write nothing. (A null
    handle, passed by address, is the empty string and no error.)
 
+   The same object answers iTermhoard2, the bytes face: iTermhoard's slots
+   followed by four that take and give plain bytes and a length, with no
+   handle per call (below).
+
    The same object answers IClassFactory: CreateInstance makes a second, empty
    bag (aggregation is refused with CLASS_E_NOAGGREGATION), and LockServer adds
    a reference to this bag (TRUE) or ends one (FALSE).
@@ -78,13 +82,19 @@ TERMHOARD_DEFINE_ID(CLSID_cTermhoard, 0xB63899CE, 0x36CF, 0x4F33,
 TERMHOARD_DEFINE_ID(IID_iTermhoard, 0xDE5F2295, 0xC83D, 0x42A7,
                     0xBB, 0x0C, 0x48, 0xE4, 0x4E, 0x99, 0xD3, 0x60);
 
+/* {6B15DDF0-0FC7-421B-99A1-DEC9A67D5EE2} */
+TERMHOARD_DEFINE_ID(IID_iTermhoard2, 0x6B15DDF0, 0x0FC7, 0x421B,
+                    0x99, 0xA1, 0xDE, 0xC9, 0xA6, 0x7D, 0x5E, 0xE2);
+
 typedef struct iTermhoard iTermhoard;
+typedef struct iTermhoard2 iTermhoard2;
 
 #if defined(__cplusplus) && !defined(CINTERFACE)
 
-/* __uuidof(iTermhoard) is IID_iTermhoard, so IID_PPV_ARGS and smart pointers
-   work: MSVC-style compilers read the id from the type's uuid attribute,
-   MinGW's from the __CRT_UUID_DECL below. */
+/* __uuidof(iTermhoard) is IID_iTermhoard and __uuidof(iTermhoard2) is
+   IID_iTermhoard2, so IID_PPV_ARGS and smart pointers work: MSVC-style
+   compilers read the id from the type's uuid attribute, MinGW's from the
+   __CRT_UUID_DECLs below. */
 #ifdef _MSC_VER
 #define TERMHOARD_UUID(text) __declspec(uuid(text))
 #else
@@ -112,26 +122,69 @@ struct TERMHOARD_UUID("DE5F2295-C83D-42A7-BB0C-48E44E99D360") iTermhoard : publi
     virtual BSTR STDMETHODCALLTYPE Item(const int32_t* index) = 0;
 };
 
+/* The bytes face: the same object and the same slot table as iTermhoard,
+   with four more slots that take and give plain bytes, so no string handle
+   is made or freed per call. QueryInterface for IID_iTermhoard2 answers the
+   very pointer that NewTermhoard stores.
+
+   Bytes passed in are only read during the call. A length of 0 is the empty
+   string whatever bytes is; a negative length, or a null bytes with a
+   positive length, is the caller's error: AddBytes and FindBytes answer -1,
+   ContainsBytes 0, and nothing changes. */
+struct TERMHOARD_UUID("6B15DDF0-0FC7-421B-99A1-DEC9A67D5EE2") iTermhoard2 : public iTermhoard {
+    /* Slot 9: Add of these bytes. */
+    virtual int32_t STDMETHODCALLTYPE AddBytes(const void* bytes, int32_t length) = 0;
+    /* Slot 10: Find of these bytes. */
+    virtual int32_t STDMETHODCALLTYPE FindBytes(const void* bytes, int32_t length) = 0;
+    /* Slot 11: Contains of these bytes: -1 or 0. */
+    virtual int32_t STDMETHODCALLTYPE ContainsBytes(const void* bytes, int32_t length) = 0;
+    /* Slot 12: for 0 <= index < Count, -1 with *bytes and *length set to the
+       bag's own bytes of that string (never NULL, even when empty); else 0
+       with NULL and 0. The bytes belong to the bag: the caller frees
+       nothing, and they stay valid and unchanged until Clear or the last
+       Release. A null bytes or length answers 0 and writes nothing. */
+    virtual int32_t STDMETHODCALLTYPE ItemBytes(int32_t index, const void** bytes, int32_t* length) = 0;
+};
+
 #ifdef __CRT_UUID_DECL
 __CRT_UUID_DECL(iTermhoard, 0xDE5F2295, 0xC83D, 0x42A7, 0xBB, 0x0C, 0x48, 0xE4, 0x4E, 0x99, 0xD3, 0x60)
+__CRT_UUID_DECL(iTermhoard2, 0x6B15DDF0, 0x0FC7, 0x421B, 0x99, 0xA1, 0xDE, 0xC9, 0xA6, 0x7D, 0x5E, 0xE2)
 #endif
 
 #else
 
+/* The slots of iTermhoard, called through an Interface pointer: the start of
+   both tables below. */
+#define TERMHOARD_ITERMHOARD_SLOTS(Interface)                                          \
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)(Interface* This, REFIID riid, void** out); \
+    ULONG(STDMETHODCALLTYPE* AddRef)(Interface* This);                                 \
+    ULONG(STDMETHODCALLTYPE* Release)(Interface* This);                                \
+    int32_t(STDMETHODCALLTYPE* Add)(Interface* This, const BSTR* text);                \
+    void(STDMETHODCALLTYPE* Clear)(Interface* This);                                   \
+    int32_t(STDMETHODCALLTYPE* Contains)(Interface* This, const BSTR* text);           \
+    int32_t(STDMETHODCALLTYPE* Count)(Interface* This);                                \
+    int32_t(STDMETHODCALLTYPE* Find)(Interface* This, const BSTR* text);               \
+    BSTR(STDMETHODCALLTYPE* Item)(Interface* This, const int32_t* index);
+
 typedef struct iTermhoardVtbl {
-    HRESULT(STDMETHODCALLTYPE* QueryInterface)(iTermhoard* This, REFIID riid, void** out);
-    ULONG(STDMETHODCALLTYPE* AddRef)(iTermhoard* This);
-    ULONG(STDMETHODCALLTYPE* Release)(iTermhoard* This);
-    int32_t(STDMETHODCALLTYPE* Add)(iTermhoard* This, const BSTR* text);
-    void(STDMETHODCALLTYPE* Clear)(iTermhoard* This);
-    int32_t(STDMETHODCALLTYPE* Contains)(iTermhoard* This, const BSTR* text);
-    int32_t(STDMETHODCALLTYPE* Count)(iTermhoard* This);
-    int32_t(STDMETHODCALLTYPE* Find)(iTermhoard* This, const BSTR* text);
-    BSTR(STDMETHODCALLTYPE* Item)(iTermhoard* This, const int32_t* index);
+    TERMHOARD_ITERMHOARD_SLOTS(iTermhoard)
 } iTermhoardVtbl;
 
 struct iTermhoard {
     const iTermhoardVtbl* lpVtbl;
+};
+
+/* iTermhoard's nine slots, then the bytes face's four (see the C++ view). */
+typedef struct iTermhoard2Vtbl {
+    TERMHOARD_ITERMHOARD_SLOTS(iTermhoard2)
+    int32_t(STDMETHODCALLTYPE* AddBytes)(iTermhoard2* This, const void* bytes, int32_t length);
+    int32_t(STDMETHODCALLTYPE* FindBytes)(iTermhoard2* This, const void* bytes, int32_t length);
+    int32_t(STDMETHODCALLTYPE* ContainsBytes)(iTermhoard2* This, const void* bytes, int32_t length);
+    int32_t(STDMETHODCALLTYPE* ItemBytes)(iTermhoard2* This, int32_t index, const void** bytes, int32_t* length);
+} iTermhoard2Vtbl;
+
+struct iTermhoard2 {
+    const iTermhoard2Vtbl* lpVtbl;
 };
 
 #endif

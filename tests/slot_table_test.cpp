@@ -24,6 +24,8 @@ using GetTextSlot = BSTR(STDMETHODCALLTYPE*)(void*);
 using PutTextSlot = void(STDMETHODCALLTYPE*)(void*, BSTR);
 using CreateInstanceSlot = HRESULT(STDMETHODCALLTYPE*)(void*, void*, const GUID*, void**);
 using LockServerSlot = HRESULT(STDMETHODCALLTYPE*)(void*, BOOL);
+using BytesSlot = int32_t(STDMETHODCALLTYPE*)(void*, const void*, int32_t);
+using ItemBytesSlot = int32_t(STDMETHODCALLTYPE*)(void*, int32_t, const void**, int32_t*);
 
 class SlotTable : public LeakCheckedTest {};
 
@@ -56,6 +58,35 @@ TEST_F(SlotTable, BagSlotsInOrder) {
     EXPECT_EQ(SlotOf<CountSlot>(factory, 2)(factory), 2u);
     EXPECT_EQ(SlotOf<CountSlot>(bag, 2)(bag), 1u);
     EXPECT_EQ(SlotOf<CountSlot>(bag, 2)(bag), 0u);
+}
+
+// The bytes face's slots follow the nine of the bag's first face in the
+// table the bag was made with.
+TEST_F(SlotTable, BytesSlotsFollowInTheSameTable) {
+    com::InterfacePtr<iTermhoard> owned = MakeBag();
+    void* bag = owned.get();
+    void* bytesFace = nullptr;
+    ASSERT_EQ(SlotOf<QueryInterfaceSlot>(bag, 0)(bag, &IID_iTermhoard2, &bytesFace), S_OK);
+    EXPECT_EQ(bytesFace, bag);
+    EXPECT_EQ(SlotOf<CountSlot>(bag, 2)(bag), 1u);
+    const std::string text = "a\0\xFF"s;
+    const int32_t length = int32_t(text.size());
+
+    EXPECT_EQ(SlotOf<BytesSlot>(bag, 9)(bag, text.data(), length), 0);       // AddBytes
+    EXPECT_EQ(SlotOf<BytesSlot>(bag, 9)(bag, "zz", 2), 1);
+    EXPECT_EQ(SlotOf<BytesSlot>(bag, 10)(bag, "zz", 2), 1);                  // FindBytes
+    EXPECT_EQ(SlotOf<BytesSlot>(bag, 10)(bag, "z", 1), -1);
+    EXPECT_EQ(SlotOf<BytesSlot>(bag, 11)(bag, text.data(), length), -1);     // ContainsBytes
+    EXPECT_EQ(SlotOf<BytesSlot>(bag, 11)(bag, text.data(), length - 1), 0);
+    const void* lent = nullptr;
+    int32_t lentLength = -7;
+    EXPECT_EQ(SlotOf<ItemBytesSlot>(bag, 12)(bag, 0, &lent, &lentLength), -1);  // ItemBytes
+    ASSERT_EQ(lentLength, length);
+    EXPECT_EQ(std::string(static_cast<const char*>(lent), size_t(lentLength)), text);
+    EXPECT_EQ(SlotOf<ItemBytesSlot>(bag, 12)(bag, 2, &lent, &lentLength), 0);
+    EXPECT_EQ(lent, nullptr);
+    EXPECT_EQ(lentLength, 0);
+    EXPECT_EQ(SlotOf<IntSlot>(bag, 6)(bag), 2);
 }
 
 TEST_F(SlotTable, EntrySlotsInOrder) {

@@ -3,6 +3,9 @@
 // pointers at the start of the object), one count they share, then the
 // class's fields. Derived supplies:
 //   static const GUID& PrimaryId();  the primary interface's id
+//   static bool IsPrimaryId(REFIID); optional; for a primary interface that
+//                                    extends an older one in the same slot
+//                                    table, true for the older id as well
 //   bool Create();                   optional; the class's constructor, run
 //                                    once the object is made; false means
 //                                    "could not be made" and it is destroyed
@@ -73,8 +76,7 @@ public:
     }
 
     static bool Answers(REFIID riid) {
-        return SameId(riid, Derived::PrimaryId()) || SameId(riid, IID_IClassFactory) ||
-               SameId(riid, IID_IUnknown);
+        return Derived::IsPrimaryId(riid) || SameId(riid, IID_IClassFactory) || SameId(riid, IID_IUnknown);
     }
 
     // A new object (fields zero, count 1) with its constructor run, its
@@ -108,6 +110,8 @@ protected:
     ObjectBase() = default;
     ~ObjectBase() = default;
 
+    static bool IsPrimaryId(REFIID riid) { return SameId(riid, Derived::PrimaryId()); }
+
     // Classes without a constructor of their own are made by this one.
     bool Create() { return true; }
 
@@ -119,7 +123,7 @@ protected:
 
 private:
     void* InterfaceFor(REFIID riid) {
-        if (SameId(riid, Derived::PrimaryId())) return static_cast<Primary*>(this);
+        if (Derived::IsPrimaryId(riid)) return static_cast<Primary*>(this);
         if (SameId(riid, IID_IClassFactory)) return static_cast<IClassFactory*>(this);
         if (SameId(riid, IID_IUnknown)) return static_cast<IUnknown*>(static_cast<UnknownFacet*>(this));
         return nullptr;

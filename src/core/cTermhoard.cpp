@@ -38,8 +38,7 @@ void cTermhoard::RebuildChains() {
     Texts.ForEach([this](TextRecord& record) { Link(record, *Entries[static_cast<uint32_t>(record.index)]); });
 }
 
-int32_t cTermhoard::Insert(const BSTR* text) {
-    const std::string_view bytes = com::Bytes(*text);
+int32_t cTermhoard::Insert(std::string_view bytes) {
     // A present string needs only the spread; HashText is for a new one, whose
     // bytes are still in the cache then.
     const uint32_t spread = SpreadOf(bytes);
@@ -69,7 +68,9 @@ int32_t cTermhoard::Insert(const BSTR* text) {
 
 // A null reference to a string (not a null handle, which is the empty
 // string) is a caller's error: it changes nothing and finds nothing.
-int32_t STDMETHODCALLTYPE cTermhoard::Add(const BSTR* text) { return text == nullptr ? kNone : Insert(text); }
+int32_t STDMETHODCALLTYPE cTermhoard::Add(const BSTR* text) {
+    return text == nullptr ? kNone : Insert(com::Bytes(*text));
+}
 
 void STDMETHODCALLTYPE cTermhoard::Clear() {
     Entries.Renew(static_cast<uint32_t>(ItemCount));  // before the records their texts point into
@@ -96,8 +97,52 @@ BSTR STDMETHODCALLTYPE cTermhoard::Item(const int32_t* index) {
     const int32_t k = *index;
     if (k < 0 || k >= ItemCount) return nullptr;
     BSTR copy;
-    com::CopyBytes(Entries[static_cast<uint32_t>(k)]->TextBytes(), copy);  // null when out of memory
+    com::CopyBytes(TextAt(k), copy);  // null when out of memory
     return copy;
+}
+
+std::string_view cTermhoard::TextAt(int32_t index) const { return Entries[static_cast<uint32_t>(index)]->TextBytes(); }
+
+namespace {
+
+// The caller's bytes as a string, or false for a caller's error: a negative
+// length, or no bytes for a positive one. Length 0 is the empty string
+// whatever bytes is.
+bool CallersBytes(const void* bytes, int32_t length, std::string_view& text) {
+    if (length < 0 || (bytes == nullptr && length > 0)) return false;
+    text = length == 0 ? std::string_view() : std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(length));
+    return true;
+}
+
+}  // namespace
+
+int32_t STDMETHODCALLTYPE cTermhoard::AddBytes(const void* bytes, int32_t length) {
+    std::string_view text;
+    return CallersBytes(bytes, length, text) ? Insert(text) : kNone;
+}
+
+int32_t STDMETHODCALLTYPE cTermhoard::FindBytes(const void* bytes, int32_t length) {
+    std::string_view text;
+    return CallersBytes(bytes, length, text) ? Locate(text, NoVisit) : kNone;
+}
+
+int32_t STDMETHODCALLTYPE cTermhoard::ContainsBytes(const void* bytes, int32_t length) {
+    // Through the bag's own slot, as Contains does.
+    iTermhoard2* self = this;
+    return self->FindBytes(bytes, length) == kNone ? 0 : -1;
+}
+
+int32_t STDMETHODCALLTYPE cTermhoard::ItemBytes(int32_t index, const void** bytes, int32_t* length) {
+    if (bytes == nullptr || length == nullptr) return 0;
+    if (index < 0 || index >= ItemCount) {
+        *bytes = nullptr;
+        *length = 0;
+        return 0;
+    }
+    const std::string_view text = TextAt(index);
+    *bytes = text.data();
+    *length = static_cast<int32_t>(text.size());
+    return -1;
 }
 
 cTermhoard::~cTermhoard() {

@@ -64,11 +64,14 @@
 #include <cstdint>
 #include <string_view>
 
-class cTermhoard final : public com::ObjectBase<cTermhoard, iTermhoard> {
+class cTermhoard final : public com::ObjectBase<cTermhoard, iTermhoard2> {
 public:
     static constexpr int32_t kNone = -1;
 
-    static const GUID& PrimaryId() { return IID_iTermhoard; }
+    static const GUID& PrimaryId() { return IID_iTermhoard2; }
+    // The bytes face extends the handle face in one slot table: either id
+    // answers the same pointer.
+    static bool IsPrimaryId(REFIID riid) { return com::SameId(riid, IID_iTermhoard2) || com::SameId(riid, IID_iTermhoard); }
 
     int32_t STDMETHODCALLTYPE Add(const BSTR* text) override;
     void STDMETHODCALLTYPE Clear() override;
@@ -76,9 +79,13 @@ public:
     int32_t STDMETHODCALLTYPE Count() override;
     int32_t STDMETHODCALLTYPE Find(const BSTR* text) override;
     BSTR STDMETHODCALLTYPE Item(const int32_t* index) override;
+    int32_t STDMETHODCALLTYPE AddBytes(const void* bytes, int32_t length) override;
+    int32_t STDMETHODCALLTYPE FindBytes(const void* bytes, int32_t length) override;
+    int32_t STDMETHODCALLTYPE ContainsBytes(const void* bytes, int32_t length) override;
+    int32_t STDMETHODCALLTYPE ItemBytes(int32_t index, const void** bytes, int32_t* length) override;
 
 private:
-    friend com::ObjectBase<cTermhoard, iTermhoard>;
+    friend com::ObjectBase<cTermhoard, iTermhoard2>;
     friend class BagInspector;  // tests read the layout to check its invariants
     friend class ChainCensus;   // the benchmark counts the entries a lookup visits
 
@@ -86,7 +93,10 @@ private:
 
     bool Create();
     bool Resize(int32_t& n);
-    int32_t Insert(const BSTR* text);
+    int32_t Insert(std::string_view bytes);
+    // The bytes of the string at index, 0 <= index < ItemCount, in the bag's
+    // own memory.
+    std::string_view TextAt(int32_t index) const;
     // The chain walk; visit(i) is told of every record it reads.
     template <class Visit>
     int32_t Walk(std::string_view text, uint32_t spread, Visit visit) const;

@@ -5,6 +5,7 @@
 #include "HeapUsage.h"
 #include "ReferenceCount.h"
 
+#include <limits.h>
 #include <ocidl.h>
 #include <string.h>
 
@@ -338,6 +339,177 @@ static void CheckReleaseFreesEverything(NewTermhoardFunction newTermhoard) {
     CHECK_HEAP_NEAR(HeapBytesInUse(), start);
 }
 
+/* The bytes face, asked for by its id: the same pointer, and its slots on
+   the same bag as the handle face's. */
+static iTermhoard2* BytesFaceOf(iTermhoard* bag) {
+    iTermhoard2* bytes = NULL;
+    CHECK_HR(bag->lpVtbl->QueryInterface(bag, &IID_iTermhoard2, (void**)&bytes), S_OK);
+    return bytes;
+}
+
+/* Checks that ItemBytes lends exactly these bytes for index. */
+static void CheckLent(iTermhoard2* bag, int32_t index, const void* bytes, unsigned length) {
+    const void* lent = kUntouched;
+    int32_t lentLength = -7;
+    BSTR copy;
+    CHECK_EQ(bag->lpVtbl->ItemBytes(bag, index, &lent, &lentLength), -1);
+    CHECK_PTR_NE(lent, NULL);
+    CHECK_PTR_NE(lent, kUntouched);
+    if (lent == NULL || lent == kUntouched || lentLength < 0) return;
+    copy = NewBytes(lent, (unsigned)lentLength);
+    CHECK_BYTES(copy, bytes, length);
+    SysFreeString(copy);
+}
+
+static void CheckBytesFaceIdentity(NewTermhoardFunction newTermhoard) {
+    iTermhoard* bag = NULL;
+    iTermhoard2* bytes;
+    IUnknown* unknown = NULL;
+    void* viaUnknown = NULL;
+    void* handlesAgain = NULL;
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+    bytes = BytesFaceOf(bag);
+    CHECK_PTR(bytes, bag);
+    CHECK_EQ(CountOf(bag), 2);
+    REQUIRE(bytes != NULL);
+    CHECK_HR(bytes->lpVtbl->QueryInterface(bytes, &IID_IUnknown, (void**)&unknown), S_OK);
+    REQUIRE(unknown != NULL);
+    CHECK_HR(unknown->lpVtbl->QueryInterface(unknown, &IID_iTermhoard2, &viaUnknown), S_OK);
+    CHECK_PTR(viaUnknown, bag);
+    CHECK_HR(bytes->lpVtbl->QueryInterface(bytes, &IID_iTermhoard, &handlesAgain), S_OK);
+    CHECK_PTR(handlesAgain, bag);
+    CHECK_EQ(CountOf(bag), 5);
+    CHECK_EQ(unknown->lpVtbl->Release(unknown), 4);
+    CHECK_EQ(bytes->lpVtbl->Release(bytes), 3);
+    CHECK_EQ(bytes->lpVtbl->Release(bytes), 2);
+    CHECK_EQ(bytes->lpVtbl->Release(bytes), 1);
+    CHECK_EQ(bytes->lpVtbl->Release(bytes), 0);
+}
+
+static void CheckBytesFaceSlots(NewTermhoardFunction newTermhoard) {
+    static const struct {
+        const char* name;
+        const char* bytes;
+        int32_t length;
+    } cases[] = {
+        {"plain", "red", 3},
+        {"zero byte inside", "a\0b", 3},
+        {"bytes above 127", "\x80\xff\xfe", 3},
+        {"a prefix of the previous row", "\x80\xff", 2},
+        {"the empty string", "", 0},
+    };
+    enum { kCases = sizeof cases / sizeof cases[0] };
+    iTermhoard* bag = NULL;
+    iTermhoard2* bytes;
+    int32_t i;
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+    bytes = BytesFaceOf(bag);
+    REQUIRE(bytes != NULL);
+    bag->lpVtbl->Release(bag); /* the bag lives on through its bytes face */
+    for (i = 0; i < kCases; ++i) {
+        BSTR text = NewBytes(cases[i].bytes, (unsigned)cases[i].length);
+        BSTR item;
+        CheckContext(cases[i].name);
+        /* Even rows through the bytes face, odd ones through handles. */
+        if (i % 2 == 0) {
+            CHECK_EQ(bytes->lpVtbl->AddBytes(bytes, cases[i].bytes, cases[i].length), i);
+        } else {
+            CHECK_EQ(bag->lpVtbl->Add(bag, &text), i);
+        }
+        CHECK_EQ(bytes->lpVtbl->AddBytes(bytes, cases[i].bytes, cases[i].length), i);
+        CHECK_EQ(bag->lpVtbl->Find(bag, &text), i);
+        CHECK_EQ(bytes->lpVtbl->FindBytes(bytes, cases[i].bytes, cases[i].length), i);
+        CHECK_EQ(bytes->lpVtbl->ContainsBytes(bytes, cases[i].bytes, cases[i].length), -1);
+        CheckLent(bytes, i, cases[i].bytes, (unsigned)cases[i].length);
+        item = bag->lpVtbl->Item(bag, &i);
+        CHECK_BYTES(item, cases[i].bytes, (unsigned)cases[i].length);
+        SysFreeString(item);
+        SysFreeString(text);
+    }
+    CheckContext(NULL);
+    CHECK_EQ(bytes->lpVtbl->FindBytes(bytes, "re", 2), -1);
+    CHECK_EQ(bytes->lpVtbl->ContainsBytes(bytes, "redd", 4), 0);
+    /* Only length bytes are the string, and length 0 reads nothing. */
+    CHECK_EQ(bytes->lpVtbl->FindBytes(bytes, "redundant", 3), 0);
+    CHECK_EQ(bytes->lpVtbl->FindBytes(bytes, kUntouched, 0), kCases - 1);
+    CHECK_EQ(bytes->lpVtbl->Count(bytes), kCases);
+    CHECK_EQ(bytes->lpVtbl->Release(bytes), 0);
+}
+
+static void CheckBytesFaceRefusesCallersErrors(NewTermhoardFunction newTermhoard) {
+    static const struct {
+        const char* name;
+        const void* bytes;
+        int32_t length;
+    } cases[] = {
+        {"length -1", "abc", -1},
+        {"smallest length", "abc", INT_MIN},
+        {"no bytes, length 1", NULL, 1},
+        {"no bytes, largest length", NULL, INT_MAX},
+    };
+    iTermhoard* bag = NULL;
+    iTermhoard2* bytes;
+    size_t i, before;
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+    bytes = BytesFaceOf(bag);
+    REQUIRE(bytes != NULL);
+    bag->lpVtbl->Release(bag); /* the bag lives on through its bytes face */
+    CHECK_EQ(AddNumberedWords(bag, 3), 3);
+    for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        CheckContext(cases[i].name);
+        before = HeapBytesInUse();
+        CHECK_EQ(bytes->lpVtbl->AddBytes(bytes, cases[i].bytes, cases[i].length), -1);
+        CHECK_EQ(bytes->lpVtbl->FindBytes(bytes, cases[i].bytes, cases[i].length), -1);
+        CHECK_EQ(bytes->lpVtbl->ContainsBytes(bytes, cases[i].bytes, cases[i].length), 0);
+        CHECK_EQ(NumberedWordsHeld(bag, 3), 3);
+        CHECK_HEAP_NEAR(HeapBytesInUse(), before);
+    }
+    CheckContext(NULL);
+    CHECK_EQ(bytes->lpVtbl->Release(bytes), 0);
+}
+
+/* The bytes lent stay where they are, with the same bytes, however the bag
+   grows; lending them allocates nothing. */
+static void CheckLentBytesStayPut(NewTermhoardFunction newTermhoard) {
+    enum { kWords = 3000, kRange = 4 };
+    static const int32_t outside[kRange] = {-1, kWords, INT_MIN, INT_MAX};
+    iTermhoard* bag = NULL;
+    iTermhoard2* bytes;
+    const void* first = NULL;
+    const void* lent = NULL;
+    int32_t length = 0, i;
+    size_t before;
+    newTermhoard(&bag);
+    REQUIRE(bag != NULL);
+    bytes = BytesFaceOf(bag);
+    REQUIRE(bytes != NULL);
+    bag->lpVtbl->Release(bag); /* the bag lives on through its bytes face */
+    CHECK_EQ(AddNumberedWords(bag, 1), 1);
+    CHECK_EQ(bytes->lpVtbl->ItemBytes(bytes, 0, &first, &length), -1);
+    CHECK_EQ(AddNumberedWords(bag, kWords), kWords);
+    before = HeapBytesInUse();
+    for (i = 0; i < kWords; ++i) {
+        if (bytes->lpVtbl->ItemBytes(bytes, i, &lent, &length) != -1) break;
+    }
+    CHECK_EQ(i, kWords);
+    CHECK_HEAP_NEAR(HeapBytesInUse(), before);
+    CHECK_EQ(bytes->lpVtbl->ItemBytes(bytes, 0, &lent, &length), -1);
+    CHECK_PTR(lent, first);
+    CheckLent(bytes, 0, "word0", 5);
+    CheckLent(bytes, kWords - 1, "word2999", 8);
+    for (i = 0; i < kRange; ++i) {
+        lent = kUntouched;
+        length = -7;
+        CHECK_EQ(bytes->lpVtbl->ItemBytes(bytes, outside[i], &lent, &length), 0);
+        CHECK_PTR(lent, NULL);
+        CHECK_EQ(length, 0);
+    }
+    CHECK_EQ(bytes->lpVtbl->Release(bytes), 0);
+}
+
 /* A careless client's null arguments: each call must give its answer and
    change nothing, the bag, its count and the heap included. */
 static NewTermhoardFunction nullCaseExport;
@@ -397,6 +569,40 @@ static void FindOfNoReference(iTermhoard* bag) { CHECK_EQ(bag->lpVtbl->Find(bag,
 static void ContainsOfNoReference(iTermhoard* bag) { CHECK_EQ(bag->lpVtbl->Contains(bag, NULL), 0); }
 static void ItemOfNoIndex(iTermhoard* bag) { CHECK_PTR(bag->lpVtbl->Item(bag, NULL), NULL); }
 
+static void AddBytesOfNoBytes(iTermhoard* bag) {
+    iTermhoard2* bytes = BytesFaceOf(bag);
+    REQUIRE(bytes != NULL);
+    CHECK_EQ(bytes->lpVtbl->AddBytes(bytes, NULL, 3), -1);
+    bytes->lpVtbl->Release(bytes);
+}
+
+static void FindBytesOfNoBytes(iTermhoard* bag) {
+    iTermhoard2* bytes = BytesFaceOf(bag);
+    REQUIRE(bytes != NULL);
+    CHECK_EQ(bytes->lpVtbl->FindBytes(bytes, NULL, 3), -1);
+    bytes->lpVtbl->Release(bytes);
+}
+
+static void ContainsBytesOfNoBytes(iTermhoard* bag) {
+    iTermhoard2* bytes = BytesFaceOf(bag);
+    REQUIRE(bytes != NULL);
+    CHECK_EQ(bytes->lpVtbl->ContainsBytes(bytes, NULL, 3), 0);
+    bytes->lpVtbl->Release(bytes);
+}
+
+static void ItemBytesIntoNoAddress(iTermhoard* bag) {
+    iTermhoard2* bytes = BytesFaceOf(bag);
+    const void* lent = kUntouched;
+    int32_t length = -7;
+    REQUIRE(bytes != NULL);
+    CHECK_EQ(bytes->lpVtbl->ItemBytes(bytes, 0, NULL, &length), 0);
+    CHECK_EQ(length, -7);
+    CHECK_EQ(bytes->lpVtbl->ItemBytes(bytes, 0, &lent, NULL), 0);
+    CHECK_PTR(lent, kUntouched);
+    CHECK_EQ(bytes->lpVtbl->ItemBytes(bytes, 0, NULL, NULL), 0);
+    bytes->lpVtbl->Release(bytes);
+}
+
 static void CheckNullArguments(NewTermhoardFunction newTermhoard) {
     static const struct {
         const char* name;
@@ -413,6 +619,10 @@ static void CheckNullArguments(NewTermhoardFunction newTermhoard) {
         {"Find(NULL)", FindOfNoReference},
         {"Contains(NULL)", ContainsOfNoReference},
         {"Item(NULL)", ItemOfNoIndex},
+        {"AddBytes(NULL, 3)", AddBytesOfNoBytes},
+        {"FindBytes(NULL, 3)", FindBytesOfNoBytes},
+        {"ContainsBytes(NULL, 3)", ContainsBytesOfNoBytes},
+        {"ItemBytes, null out addresses", ItemBytesIntoNoAddress},
     };
     enum { kWords = 3 };
     iTermhoard* bag = NULL;
@@ -446,5 +656,9 @@ void RunBagClientChecks(NewTermhoardFunction newTermhoard) {
     CheckTwoBagsAreIndependent(newTermhoard);
     CheckExportReleasesWhatTheVariableHeld(newTermhoard);
     CheckReleaseFreesEverything(newTermhoard);
+    CheckBytesFaceIdentity(newTermhoard);
+    CheckBytesFaceSlots(newTermhoard);
+    CheckBytesFaceRefusesCallersErrors(newTermhoard);
+    CheckLentBytesStayPut(newTermhoard);
     CheckNullArguments(newTermhoard);
 }

@@ -105,6 +105,7 @@ ULONG CountOf(const Owned<Interface>& owner) {
 
 void CheckIds() {
     EXPECT_EQUAL(IsEqualGUID(__uuidof(iTermhoard), IID_iTermhoard), TRUE);
+    EXPECT_EQUAL(IsEqualGUID(__uuidof(iTermhoard2), IID_iTermhoard2), TRUE);
     EXPECT_EQUAL(IsEqualGUID(__uuidof(IUnknown), IID_IUnknown), TRUE);
     EXPECT_EQUAL(IsEqualGUID(__uuidof(IClassFactory), IID_IClassFactory), TRUE);
     EXPECT_EQUAL(IsEqualGUID(__uuidof(IDispatch), IID_IDispatch), TRUE);
@@ -140,6 +141,42 @@ void CheckSlots() {
     SysFreeString(red);
     SysFreeString(green);
     SysFreeString(blue);
+}
+
+// The bytes face through its C++ declaration, reached by IID_PPV_ARGS: the
+// same object, iTermhoard's slots inherited, its own four after them.
+void CheckBytesFace() {
+    Owned<iTermhoard> bag;
+    NewTermhoard(bag.put());
+    REQUIRE(bag.get() != nullptr);
+    Owned<iTermhoard2> bytes;
+    EXPECT_EQUAL(bag.query(bytes), S_OK);
+    REQUIRE(bytes.get() != nullptr);
+    EXPECT_EQUAL(static_cast<iTermhoard*>(bytes.get()) == bag.get(), true);
+    EXPECT_EQUAL(bytes->AddBytes("red", 3), 0);
+    EXPECT_EQUAL(bytes->AddBytes("gr\0en", 5), 1);
+    EXPECT_EQUAL(bytes->Count(), 2);
+    EXPECT_EQUAL(bytes->FindBytes("gr\0en", 5), 1);
+    EXPECT_EQUAL(bytes->FindBytes("gr", 2), -1);
+    EXPECT_EQUAL(bytes->ContainsBytes("red", 3), -1);
+    EXPECT_EQUAL(bytes->ContainsBytes("red", -3), 0);
+    const int32_t one = 1;
+    BSTR item = bag->Item(&one);
+    EXPECT_BYTES(item, "gr\0en", 5);
+    SysFreeString(item);
+    const void* lent = nullptr;
+    int32_t length = 0;
+    EXPECT_EQUAL(bytes->ItemBytes(1, &lent, &length), -1);
+    EXPECT_EQUAL(length, 5);
+    BSTR copy = lent == nullptr ? nullptr : SysAllocStringByteLen(static_cast<const char*>(lent), UINT(length));
+    EXPECT_BYTES(copy, "gr\0en", 5);
+    SysFreeString(copy);
+    EXPECT_EQUAL(bytes->ItemBytes(2, &lent, &length), 0);
+    EXPECT_EQUAL(reinterpret_cast<INT_PTR>(lent), 0);
+    EXPECT_EQUAL(length, 0);
+    bytes->Clear();
+    EXPECT_EQUAL(bag->Count(), 0);
+    EXPECT_EQUAL(CountOf(bag), 2);
 }
 
 void CheckByteExactStrings() {
@@ -204,6 +241,7 @@ void CheckInterfacesAndCounts() {
 int main() {
     CheckIds();
     CheckSlots();
+    CheckBytesFace();
     CheckByteExactStrings();
     CheckInterfacesAndCounts();
     return CheckResult();

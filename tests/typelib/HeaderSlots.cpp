@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace {
 
@@ -27,6 +28,10 @@ template <>
 struct TypeName<BSTR> { static std::string Get() { return "BSTR"; } };
 template <>
 struct TypeName<iTermhoard> { static std::string Get() { return "iTermhoard"; } };
+// A type library cannot describe a pointer to untyped memory: its bytes
+// are described as unsigned chars, the same pointer in the same register.
+template <>
+struct TypeName<const void*> { static std::string Get() { return "UI1*"; } };
 template <class T>
 struct TypeName<const T> { static std::string Get() { return TypeName<T>::Get(); } };
 template <class T>
@@ -36,6 +41,20 @@ template <class... Parameters>
 std::string ParameterList() {
     std::string list;
     ((list += (list.empty() ? "" : ",") + TypeName<Parameters>::Get()), ...);
+    return list;
+}
+
+// A value or a pointer to const is only read; a pointer to anything else is
+// written through.
+template <class T>
+struct Direction { static const char* Get() { return "in"; } };
+template <class T>
+struct Direction<T*> { static const char* Get() { return std::is_const_v<T> ? "in" : "out"; } };
+
+template <class... Parameters>
+std::string DirectionList() {
+    std::string list;
+    ((list += (list.empty() ? "" : ",") + std::string(Direction<Parameters>::Get())), ...);
     return list;
 }
 
@@ -52,28 +71,50 @@ std::string SignatureOf(Result(__cdecl* function)(Parameters...)) {
 }
 #endif
 
-// A slot's signature without the interface pointer every slot takes first.
-template <class Result, class... Parameters>
-std::string SlotSignatureOf(Result(__stdcall*)(iTermhoard*, Parameters...)) {
+// A slot's signature and directions without the interface pointer every
+// slot takes first.
+template <class Interface, class Result, class... Parameters>
+std::string SlotSignatureOf(Result(__stdcall*)(Interface*, Parameters...)) {
     return SignatureOf(static_cast<Result(__stdcall*)(Parameters...)>(nullptr));
 }
 #ifndef _WIN64
-template <class Result, class... Parameters>
-std::string SlotSignatureOf(Result(__cdecl*)(iTermhoard*, Parameters...)) {
+template <class Interface, class Result, class... Parameters>
+std::string SlotSignatureOf(Result(__cdecl*)(Interface*, Parameters...)) {
     return SignatureOf(static_cast<Result(__cdecl*)(Parameters...)>(nullptr));
 }
 #endif
+template <class Function>
+struct SlotDirections;
+template <class Interface, class Result, class... Parameters>
+struct SlotDirections<Result(__stdcall*)(Interface*, Parameters...)> {
+    static std::string Get() { return DirectionList<Parameters...>(); }
+};
+#ifndef _WIN64
+template <class Interface, class Result, class... Parameters>
+struct SlotDirections<Result(__cdecl*)(Interface*, Parameters...)> {
+    static std::string Get() { return DirectionList<Parameters...>(); }
+};
+#endif
 
-#define HEADER_SLOT(name) \
-    SlotShape { #name, long(offsetof(iTermhoardVtbl, name)), SlotSignatureOf(iTermhoardVtbl{}.name) }
+#define HEADER_SLOT(table, name)                                                               \
+    SlotShape {                                                                                \
+        #name, long(offsetof(table, name)), SlotSignatureOf(table{}.name),                     \
+            SlotDirections<decltype(table{}.name)>::Get()                                      \
+    }
 
 }  // namespace
 
 std::vector<SlotShape> HeaderBagSlots() {
-    return {HEADER_SLOT(Add), HEADER_SLOT(Clear), HEADER_SLOT(Contains),
-            HEADER_SLOT(Count), HEADER_SLOT(Find), HEADER_SLOT(Item)};
+    return {HEADER_SLOT(iTermhoardVtbl, Add),   HEADER_SLOT(iTermhoardVtbl, Clear),
+            HEADER_SLOT(iTermhoardVtbl, Contains), HEADER_SLOT(iTermhoardVtbl, Count),
+            HEADER_SLOT(iTermhoardVtbl, Find),  HEADER_SLOT(iTermhoardVtbl, Item)};
+}
+
+std::vector<SlotShape> HeaderBytesSlots() {
+    return {HEADER_SLOT(iTermhoard2Vtbl, AddBytes), HEADER_SLOT(iTermhoard2Vtbl, FindBytes),
+            HEADER_SLOT(iTermhoard2Vtbl, ContainsBytes), HEADER_SLOT(iTermhoard2Vtbl, ItemBytes)};
 }
 
 SlotShape HeaderExport() {
-    return {"NewTermhoard", 0, SignatureOf(NewTermhoardFunction{})};
+    return {"NewTermhoard", 0, SignatureOf(NewTermhoardFunction{}), ""};
 }

@@ -12,10 +12,15 @@ struct SlotShape {
     long offset = 0;
     // "stdcall I4(BSTR*)": calling convention, result type, parameter types.
     std::string signature;
+    // "in,out": per parameter, whether the slot only reads it or writes
+    // through it.
+    std::string directions;
 };
 
 // The slots 3 to 8 of iTermhoard as include/termhoard.h declares them for C,
 // in table order.
 std::vector<SlotShape> HeaderBagSlots();
+// The slots 9 to 12 of iTermhoard2, likewise.
+std::vector<SlotShape> HeaderBytesSlots();
 // NewTermhoard as include/termhoard.h types it (NewTermhoardFunction).
 SlotShape HeaderExport();

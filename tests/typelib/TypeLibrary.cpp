@@ -55,6 +55,7 @@ std::string TypeText(ITypeInfo* owner, const TYPEDESC& type) {
         case VT_USERDEFINED: return ReferencedName(owner, type.hreftype);
         case VT_VOID: return "void";
         case VT_I4: return "I4";
+        case VT_UI1: return "UI1";
         case VT_UI4: return "UI4";
         case VT_INT: return "INT";
         case VT_BSTR: return "BSTR";
@@ -75,13 +76,18 @@ SlotShape ShapeOf(ITypeInfo* owner, const FUNCDESC& function) {
     BSTR name = nullptr;
     UINT names = 0;
     owner->GetNames(function.memid, &name, 1, &names);
-    SlotShape shape{Utf8(name), long(function.oVft), ConventionText(function.callconv) + " "};
+    SlotShape shape{Utf8(name), long(function.oVft), ConventionText(function.callconv) + " ", ""};
     SysFreeString(name);
     shape.signature += TypeText(owner, function.elemdescFunc.tdesc) + "(";
     for (SHORT i = 0; i < function.cParams; ++i) {
         shape.signature += (i == 0 ? "" : ",") + TypeText(owner, function.lprgelemdescParam[i].tdesc);
     }
     shape.signature += ")";
+    for (SHORT i = 0; i < function.cParams; ++i) {
+        const USHORT flags = function.lprgelemdescParam[i].paramdesc.wParamFlags & (PARAMFLAG_FIN | PARAMFLAG_FOUT);
+        shape.directions += (i == 0 ? "" : ",") +
+                            std::string(flags == PARAMFLAG_FIN ? "in" : flags == PARAMFLAG_FOUT ? "out" : "in-out");
+    }
     return shape;
 }
 

@@ -27,16 +27,38 @@ bool RegistryKeyExists(const std::string& path) {
     return true;
 }
 
+// Each interface as the header has it: its id, what it derives from, and
+// its own slots in table order.
+struct Face {
+    const char* name;
+    const GUID* id;
+    const GUID* base;
+    std::vector<SlotShape> slots;
+    UINT tableSlots;  // all of them, the inherited ones included
+};
+
+const std::vector<Face>& Faces() {
+    static const std::vector<Face> faces = {
+        {"iTermhoard", &IID_iTermhoard, &IID_IUnknown, HeaderBagSlots(), 9},
+        {"iTermhoard2", &IID_iTermhoard2, &IID_iTermhoard, HeaderBytesSlots(), 13},
+    };
+    return faces;
+}
+
 class TypeLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         library_ = LoadTermhoardTypeLib();
         ASSERT_TRUE(library_);
-        ASSERT_EQ(library_->GetTypeInfoOfGuid(IID_iTermhoard, bag_.put()), S_OK) << "iTermhoard in the library";
+    }
+
+    com::InterfacePtr<ITypeInfo> Described(const Face& face) {
+        com::InterfacePtr<ITypeInfo> info;
+        EXPECT_EQ(library_->GetTypeInfoOfGuid(*face.id, info.put()), S_OK) << face.name << " in the library";
+        return info;
     }
 
     com::InterfacePtr<ITypeLib> library_;
-    com::InterfacePtr<ITypeInfo> bag_;
 };
 
 TEST_F(TypeLibrary, HasItsOwnIdAndVersionAndRegistersNothing) {
@@ -47,55 +69,59 @@ TEST_F(TypeLibrary, HasItsOwnIdAndVersionAndRegistersNothing) {
     EXPECT_EQ(attributes->wMinorVerNum, 0);
     EXPECT_EQ(attributes->syskind, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
     library_->ReleaseTLibAttr(attributes);
-    // The interface and the module, nothing else.
-    EXPECT_EQ(library_->GetTypeInfoCount(), 2u);
+    // The interfaces and the module, nothing else.
+    EXPECT_EQ(library_->GetTypeInfoCount(), Faces().size() + 1);
 
     EXPECT_FALSE(RegistryKeyExists("TypeLib\\" + GuidText(kLibraryId)));
-    EXPECT_FALSE(RegistryKeyExists("Interface\\" + GuidText(IID_iTermhoard)));
+    for (const Face& face : Faces()) EXPECT_FALSE(RegistryKeyExists("Interface\\" + GuidText(*face.id)));
     EXPECT_FALSE(RegistryKeyExists("CLSID\\" + GuidText(CLSID_cTermhoard)));
 }
 
-TEST_F(TypeLibrary, BagInterfaceIsSixSlotsAfterIUnknown) {
-    TYPEATTR* attributes = nullptr;
-    ASSERT_EQ(bag_->GetTypeAttr(&attributes), S_OK);
-    EXPECT_EQ(attributes->typekind, TKIND_INTERFACE);
-    EXPECT_EQ(attributes->cFuncs, 6);
-    EXPECT_EQ(attributes->cVars, 0);
-    EXPECT_EQ(attributes->cbSizeVft, 9 * sizeof(void*));
-    EXPECT_EQ(attributes->cImplTypes, 1);
-    bag_->ReleaseTypeAttr(attributes);
+TEST_F(TypeLibrary, EachInterfaceExtendsItsBaseByItsOwnSlots) {
+    for (const Face& face : Faces()) {
+        SCOPED_TRACE(face.name);
+        com::InterfacePtr<ITypeInfo> described = Described(face);
+        ASSERT_TRUE(described);
+        TYPEATTR* attributes = nullptr;
+        ASSERT_EQ(described->GetTypeAttr(&attributes), S_OK);
+        EXPECT_EQ(attributes->typekind, TKIND_INTERFACE);
+        EXPECT_EQ(attributes->cFuncs, face.slots.size());
+        EXPECT_EQ(attributes->cVars, 0);
+        EXPECT_EQ(attributes->cbSizeVft, face.tableSlots * sizeof(void*));
+        EXPECT_EQ(attributes->cImplTypes, 1);
+        described->ReleaseTypeAttr(attributes);
 
-    HREFTYPE baseReference = 0;
-    com::InterfacePtr<ITypeInfo> base;
-    ASSERT_EQ(bag_->GetRefTypeOfImplType(0, &baseReference), S_OK);
-    ASSERT_EQ(bag_->GetRefTypeInfo(baseReference, base.put()), S_OK) << "IUnknown from stdole2";
-    ASSERT_EQ(base->GetTypeAttr(&attributes), S_OK);
-    EXPECT_EQ(GuidText(attributes->guid), GuidText(IID_IUnknown));
-    base->ReleaseTypeAttr(attributes);
+        HREFTYPE baseReference = 0;
+        com::InterfacePtr<ITypeInfo> base;
+        ASSERT_EQ(described->GetRefTypeOfImplType(0, &baseReference), S_OK);
+        ASSERT_EQ(described->GetRefTypeInfo(baseReference, base.put()), S_OK) << "the base";
+        ASSERT_EQ(base->GetTypeAttr(&attributes), S_OK);
+        EXPECT_EQ(GuidText(attributes->guid), GuidText(*face.base));
+        base->ReleaseTypeAttr(attributes);
+    }
 }
 
 TEST_F(TypeLibrary, EverySlotIsTheHeadersSlot) {
-    const std::vector<SlotShape> header = HeaderBagSlots();
-    for (size_t slot = 0; slot < header.size(); ++slot) {
-        const SlotShape& expected = header[slot];
-        SCOPED_TRACE("slot " + std::to_string(slot + 3) + ", " + expected.name + " in the header");
-        // In table order, and found by name as a binding finds it.
-        FunctionDescription inOrder(bag_.get(), UINT(slot));
-        ASSERT_TRUE(inOrder);
-        EXPECT_EQ(ShapeOf(bag_.get(), *inOrder).name, expected.name) << "function " << slot << " of the library";
-        const int index = FunctionIndexByName(bag_.get(), Wide(expected.name).c_str());
-        ASSERT_GE(index, 0) << expected.name << " not in the library";
-        FunctionDescription function(bag_.get(), UINT(index));
-        ASSERT_TRUE(function);
-        const SlotShape described = ShapeOf(bag_.get(), *function);
-        EXPECT_EQ(described.offset, expected.offset);
-        EXPECT_EQ(described.signature, expected.signature);
-        EXPECT_EQ(function->funckind, FUNC_PUREVIRTUAL);
-        EXPECT_EQ(function->invkind, INVOKE_FUNC);
-        for (SHORT parameter = 0; parameter < function->cParams; ++parameter) {
-            EXPECT_EQ(function->lprgelemdescParam[parameter].paramdesc.wParamFlags & (PARAMFLAG_FIN | PARAMFLAG_FOUT),
-                      PARAMFLAG_FIN)
-                << "parameter " << parameter << " is read, never written";
+    for (const Face& face : Faces()) {
+        com::InterfacePtr<ITypeInfo> described = Described(face);
+        ASSERT_TRUE(described);
+        for (size_t slot = 0; slot < face.slots.size(); ++slot) {
+            const SlotShape& expected = face.slots[slot];
+            SCOPED_TRACE(std::string(face.name) + " " + expected.name + " in the header");
+            // In table order, and found by name as a binding finds it.
+            FunctionDescription inOrder(described.get(), UINT(slot));
+            ASSERT_TRUE(inOrder);
+            EXPECT_EQ(ShapeOf(described.get(), *inOrder).name, expected.name) << "function " << slot << " of the library";
+            const int index = FunctionIndexByName(described.get(), Wide(expected.name).c_str());
+            ASSERT_GE(index, 0) << expected.name << " not in the library";
+            FunctionDescription function(described.get(), UINT(index));
+            ASSERT_TRUE(function);
+            const SlotShape shape = ShapeOf(described.get(), *function);
+            EXPECT_EQ(shape.offset, expected.offset);
+            EXPECT_EQ(shape.signature, expected.signature);
+            EXPECT_EQ(shape.directions, expected.directions) << "what the slot reads and writes";
+            EXPECT_EQ(function->funckind, FUNC_PUREVIRTUAL);
+            EXPECT_EQ(function->invkind, INVOKE_FUNC);
         }
     }
 }

@@ -188,6 +188,9 @@ impl BytesFace {
         if unsafe { (self.slots().item_bytes)(self.0, index, &mut bytes, &mut length) } == 0 {
             return None;
         }
+        // A slice may not be made from a null address or a negative length,
+        // and Some of one at a null address would read as None.
+        assert!(!bytes.is_null() && length >= 0, "ItemBytes({}) answered -1 with {:?} and {}", index, bytes, length);
         Some(unsafe { std::slice::from_raw_parts(bytes, length as usize) })
     }
 }

@@ -32,13 +32,13 @@ endif()
 # Under Wine every test needs the prefix, made once by a fixture before the
 # tests run in parallel. The fixture "wine" is the build's own prefix,
 # "wine_win32" the pure 32-bit one of a 32-bit build.
-function(termhoard_wine_fixture fixture suffix prefix)
+function(termhoard_wine_fixture fixture suffix)
     add_test(NAME ${fixture}_prefix COMMAND ${PROJECT_BINARY_DIR}/wine-prefix${suffix}.sh serve)
     set_tests_properties(${fixture}_prefix PROPERTIES FIXTURES_SETUP ${fixture})
-    add_test(NAME ${fixture}_server_stop COMMAND sh -c "WINEPREFIX=${prefix} wineserver -k || true")
+    add_test(NAME ${fixture}_server_stop COMMAND ${PROJECT_BINARY_DIR}/wine-prefix${suffix}.sh stop)
     set_tests_properties(${fixture}_server_stop PROPERTIES FIXTURES_CLEANUP ${fixture})
 endfunction()
-termhoard_wine_fixture(wine "" ${TERMHOARD_WINEPREFIX})
+termhoard_wine_fixture(wine "")
 if(TERMHOARD_WIN32_WINEPREFIX)
-    termhoard_wine_fixture(wine_win32 -win32 ${TERMHOARD_WIN32_WINEPREFIX})
+    termhoard_wine_fixture(wine_win32 -win32)
 endif()

@@ -13,7 +13,8 @@
 
    A null argument where an address is expected changes nothing: Add and Find
    answer -1, Contains 0, Item NULL; QueryInterface and CreateInstance answer
-   E_POINTER for a null out address or a null id and write nothing. (A null
+   E_POINTER for a null out address or a null id, and a non-null out address
+   holds NULL after every failure but CLASS_E_NOAGGREGATION's. (A null
    handle, passed by address, is the empty string and no error.)
 
    The same object answers iTermhoard2, the bytes face: iTermhoard's slots

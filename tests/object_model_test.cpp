@@ -128,6 +128,65 @@ TEST_F(ObjectModel, CreateInstanceRefusals) {
     EXPECT_REF(bag.get(), 2);
 }
 
+// A C client reaches the slots through the slot table and may pass a null id
+// where the C++ slot takes a reference; these types call them that way.
+using QueryInterfaceSlot = HRESULT(STDMETHODCALLTYPE*)(void* self, const GUID* riid, void** out);
+using CreateInstanceSlot = HRESULT(STDMETHODCALLTYPE*)(void* self, IUnknown* outer, const GUID* riid, void** out);
+
+template <class Slot>
+Slot SlotOf(void* object, std::size_t index) {
+    return reinterpret_cast<Slot const*>(*static_cast<void* const*>(object))[index];
+}
+
+HRESULT QueryInterfaceOf(void* object, const GUID* riid, void** out) {
+    return SlotOf<QueryInterfaceSlot>(object, 0)(object, riid, out);
+}
+
+HRESULT CreateInstanceOf(void* factory, IUnknown* outer, const GUID* riid, void** out) {
+    return SlotOf<CreateInstanceSlot>(factory, 3)(factory, outer, riid, out);
+}
+
+TEST_F(ObjectModel, NullArgumentsAreRefusedAndAUsableOutHoldsNull) {
+    com::InterfacePtr<iTermhoard> bag = MakeBag();
+    com::InterfacePtr<IClassFactory> factory;
+    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, factory.put_void()), S_OK);
+    IUnknown* outer = factory.get();
+    struct Case {
+        const char* name;
+        bool viaFactory;  // CreateInstance, else QueryInterface
+        IUnknown* outer;
+        const GUID* id;
+        bool withOut;
+        HRESULT result;
+        void* outAfter;
+    };
+    const Case cases[] = {
+        {"QueryInterface, null out", false, nullptr, &IID_iTermhoard, false, E_POINTER, nullptr},
+        {"QueryInterface, null id", false, nullptr, nullptr, true, E_POINTER, nullptr},
+        {"QueryInterface, null id and out", false, nullptr, nullptr, false, E_POINTER, nullptr},
+        {"CreateInstance, null out", true, nullptr, &IID_iTermhoard, false, E_POINTER, nullptr},
+        {"CreateInstance, null id", true, nullptr, nullptr, true, E_POINTER, nullptr},
+        {"CreateInstance, null id and out", true, nullptr, nullptr, false, E_POINTER, nullptr},
+        {"CreateInstance, outer and null out", true, outer, &IID_iTermhoard, false, CLASS_E_NOAGGREGATION, nullptr},
+        // Aggregation is refused before anything else and writes nothing.
+        {"CreateInstance, outer and null id", true, outer, nullptr, true, CLASS_E_NOAGGREGATION, kUntouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t live = Live();
+        void* out = kUntouched;
+        void** outAddress = c.withOut ? &out : nullptr;
+        const HRESULT result = c.viaFactory ? CreateInstanceOf(factory.get(), c.outer, c.id, outAddress)
+                                            : QueryInterfaceOf(bag.get(), c.id, outAddress);
+        EXPECT_EQ(result, c.result);
+        if (c.withOut) {
+            EXPECT_EQ(out, c.outAfter);
+        }
+        EXPECT_REF(bag.get(), 2);
+        EXPECT_EQ(Live(), live);
+    }
+}
+
 TEST_F(ObjectModel, CreateInstanceOnAnEntryMakesAFreshEntry) {
     com::InterfacePtr<iBagEntry> entry;
     com::CreateByName(entry.put(), "cBagEntry", IID_iBagEntry);

@@ -35,9 +35,12 @@ public:
     ObjectBase& operator=(const ObjectBase&) = delete;
 
     // One implementation serves the slots of all three interfaces. A null
-    // out address or id is a careless caller's: refused, nothing written.
+    // out address or id is a careless caller's: refused, and a usable out
+    // address holds null, as after every failure.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) final {
-        if (out == nullptr || IsNullId(riid)) return E_POINTER;
+        if (out == nullptr) return E_POINTER;
+        *out = nullptr;
+        if (IsNullId(&riid)) return E_POINTER;
         *out = InterfaceFor(riid);
         if (*out == nullptr) return E_NOINTERFACE;
         AddRef();
@@ -57,12 +60,13 @@ public:
         return 0;
     }
 
-    // Aggregation is refused first, out untouched; then a null out address
-    // or id, with nothing written.
+    // Aggregation is refused first, out untouched; then a null out address,
+    // and a null id with null in out.
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) final {
         if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-        if (out == nullptr || IsNullId(riid)) return E_POINTER;
+        if (out == nullptr) return E_POINTER;
         *out = nullptr;
+        if (IsNullId(&riid)) return E_POINTER;
         return Make(riid, out);
     }
 

@@ -21,9 +21,10 @@ inline bool SameId(const GUID& left, const GUID& right) {
 
 // A C client can pass a null id where the C++ slot takes a reference, which
 // the compiler may assume is never null: read through a volatile, the
-// address is really tested.
-inline bool IsNullId(const GUID& id) {
-    const GUID* volatile address = &id;
+// address is really tested. It takes the address, since binding the null
+// reference once more would itself be undefined.
+inline bool IsNullId(const GUID* id) {
+    const GUID* volatile address = id;
     return address == nullptr;
 }
 

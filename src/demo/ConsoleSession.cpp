@@ -46,7 +46,15 @@ HANDLE ConsoleOutput() {
 
 ConsoleSession::ConsoleSession() : input_(OpenConsoleInput()), output_(ConsoleOutput()) {
     UseRawInput(input_);
+    // Under Wine the terminal leaves line mode and echo only when the program
+    // first waits on its input: waiting once here, before anything is drawn,
+    // means a key pressed once the listing shows is neither echoed nor held.
+    WaitForSingleObject(input_, 0);
     SetConsoleCtrlHandler(&HandleControlEvent, TRUE);
+}
+
+bool ConsoleSession::HasScreen() const {
+    return IsConsole(output_);
 }
 
 ConsoleSession::~ConsoleSession() {

@@ -14,6 +14,10 @@ public:
     ConsoleSession(const ConsoleSession&) = delete;
     ConsoleSession& operator=(const ConsoleSession&) = delete;
 
+    // False when neither standard output nor standard error is a console:
+    // nothing written to output() can show.
+    bool HasScreen() const;
+
     HANDLE input() const { return input_; }
     HANDLE output() const { return output_; }
 

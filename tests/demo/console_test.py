@@ -14,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 WORDS = [
@@ -95,6 +96,22 @@ class Pane:
     def send(self, *keys):
         self.tmux("send-keys", *keys)
 
+    def in_raw_mode(self):
+        """Whether the pane's terminal has echo and line mode off, as the
+        demo's wait for a key sets it: a key sent before would be echoed
+        onto the listing or held back for a whole line."""
+        fd = os.open(self.tmux("display", "-p", "#{pane_tty}").strip(), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            local_modes = termios.tcgetattr(fd)[3]
+        finally:
+            os.close(fd)
+        return local_modes & (termios.ECHO | termios.ICANON) == 0
+
+    def press(self, key):
+        """Sends a key once the demo reads keys one by one, unechoed."""
+        wait_until(self, self.in_raw_mode, "the terminal to leave line mode and echo")
+        self.send(key)
+
     def status(self):
         try:
             with open(self.status_file) as f:
@@ -164,7 +181,7 @@ def full_listing(args):
     try:
         screen = wait_for_listing(pane, [MARKER] + LINES)
         expect_still_waiting(pane, screen)
-        pane.send("x")
+        pane.press("x")
         expect_exit(pane)
         expect_screen(pane, screen, "after the key")
     finally:
@@ -177,7 +194,7 @@ def narrow_terminal(args):
     pane = Pane(args, 10, 50, top_row=True)
     try:
         wait_for_listing(pane, wrapped(LINES, 10))
-        pane.send("x")
+        pane.press("x")
         expect_exit(pane)
     finally:
         pane.close()
@@ -188,7 +205,7 @@ def short_terminal(args):
     pane = Pane(args, 80, 20)
     try:
         wait_for_listing(pane, [MARKER] + LINES)
-        pane.send("x")
+        pane.press("x")
         expect_exit(pane)
     finally:
         pane.close()
@@ -199,7 +216,7 @@ def redirected_output(args):
     pane = Pane(args, 80, 40, redirect_stdout=True)
     try:
         screen = wait_for_listing(pane, [MARKER] + LINES)
-        pane.send("x")
+        pane.press("x")
         expect_exit(pane)
         expect_screen(pane, screen, "after the key")
         size = os.path.getsize(pane.output_file)
@@ -226,9 +243,9 @@ def ctrl_c(args):
     pane = Pane(args, 80, 40)
     try:
         screen = wait_for_listing(pane, [MARKER] + LINES)
-        pane.send("C-c")
+        pane.press("C-c")
         expect_still_waiting(pane, screen)
-        pane.send("x")
+        pane.press("x")
         expect_exit(pane)
         expect_screen(pane, screen, "after the demo ended")
     finally:
@@ -241,13 +258,33 @@ def other_keys(args):
         pane = Pane(args, 80, 40)
         try:
             wait_for_listing(pane, [MARKER] + LINES)
-            pane.send(key)
+            pane.press(key)
             try:
                 expect_exit(pane)
             except Failure as failure:
                 raise Failure("key %s: %s" % (key, failure))
         finally:
             pane.close()
+
+
+def no_console(args):
+    """With no terminal and every standard stream redirected, nothing can show
+    the listing: the demo says so on standard error and ends with a non-zero
+    code, writing nothing to standard output."""
+    folder = tempfile.mkdtemp(prefix="demo-no-console-")
+    try:
+        out_path, err_path = os.path.join(folder, "stdout"), os.path.join(folder, "stderr")
+        with open(out_path, "w") as out, open(err_path, "w") as err:
+            # A session of its own: no controlling terminal to fall back on.
+            code = subprocess.run([args.runner, args.exe], stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                  start_new_session=True, timeout=STARTUP_SECONDS).returncode
+        with open(err_path, errors="replace") as f:
+            errors = f.read()
+        size = os.path.getsize(out_path)
+        if code == 0 or "no console" not in errors or size != 0:
+            raise Failure("exit status %s, standard error %r, %d bytes on standard output" % (code, errors, size))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def inside_terminal(args):
@@ -265,7 +302,8 @@ def inside_terminal(args):
 
 
 SCENARIOS = {f.__name__: f for f in [full_listing, narrow_terminal, short_terminal, redirected_output,
-                                      key_before_wait, ctrl_c, other_keys, inside_terminal]}
+                                      key_before_wait, ctrl_c, other_keys, no_console,
+                                      inside_terminal]}
 
 
 def main():

@@ -523,10 +523,11 @@ static void QueryInterfaceWithNoOut(iTermhoard* bag) {
     CHECK_HR(bag->lpVtbl->QueryInterface(bag, &IID_iTermhoard, NULL), E_POINTER);
 }
 
+/* A usable out address holds null after every refusal. */
 static void QueryInterfaceWithNoId(iTermhoard* bag) {
     void* out = kUntouched;
     CHECK_HR(bag->lpVtbl->QueryInterface(bag, NULL, &out), E_POINTER);
-    CHECK_PTR(out, kUntouched);
+    CHECK_PTR(out, NULL);
 }
 
 static void QueryInterfaceWithNeither(iTermhoard* bag) {
@@ -551,7 +552,14 @@ static void CreateInstanceWithNoId(iTermhoard* bag) {
     void* out = kUntouched;
     REQUIRE(factory != NULL);
     CHECK_HR(factory->lpVtbl->CreateInstance(factory, NULL, NULL, &out), E_POINTER);
-    CHECK_PTR(out, kUntouched);
+    CHECK_PTR(out, NULL);
+    factory->lpVtbl->Release(factory);
+}
+
+static void CreateInstanceWithNeither(iTermhoard* bag) {
+    IClassFactory* factory = FactoryOf(bag);
+    REQUIRE(factory != NULL);
+    CHECK_HR(factory->lpVtbl->CreateInstance(factory, NULL, NULL, NULL), E_POINTER);
     factory->lpVtbl->Release(factory);
 }
 
@@ -561,6 +569,16 @@ static void CreateInstanceWithAnOuterAndNoOut(iTermhoard* bag) {
     REQUIRE(factory != NULL);
     CHECK_HR(factory->lpVtbl->CreateInstance(factory, (IUnknown*)factory, &IID_iTermhoard, NULL),
              CLASS_E_NOAGGREGATION);
+    factory->lpVtbl->Release(factory);
+}
+
+/* The one refusal that leaves a usable out address as it was. */
+static void CreateInstanceWithAnOuterAndNoId(iTermhoard* bag) {
+    IClassFactory* factory = FactoryOf(bag);
+    void* out = kUntouched;
+    REQUIRE(factory != NULL);
+    CHECK_HR(factory->lpVtbl->CreateInstance(factory, (IUnknown*)factory, NULL, &out), CLASS_E_NOAGGREGATION);
+    CHECK_PTR(out, kUntouched);
     factory->lpVtbl->Release(factory);
 }
 
@@ -614,7 +632,9 @@ static void CheckNullArguments(NewTermhoardFunction newTermhoard) {
         {"QueryInterface, null id and out", QueryInterfaceWithNeither},
         {"CreateInstance, null out", CreateInstanceWithNoOut},
         {"CreateInstance, null id", CreateInstanceWithNoId},
+        {"CreateInstance, null id and out", CreateInstanceWithNeither},
         {"CreateInstance, outer and null out", CreateInstanceWithAnOuterAndNoOut},
+        {"CreateInstance, outer and null id", CreateInstanceWithAnOuterAndNoId},
         {"Add(NULL)", AddOfNoReference},
         {"Find(NULL)", FindOfNoReference},
         {"Contains(NULL)", ContainsOfNoReference},

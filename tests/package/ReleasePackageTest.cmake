@@ -107,4 +107,7 @@ set(CONSUMER_DIR ${MSVC_CONSUMER_DIR})
 set(TOOLCHAIN_FILE ${MSVC_TOOLCHAIN_FILE})
 set(IMPORT_LIBRARY lib/${ARCH}/Termhoard.lib)
 set(PROGRAMS msvc_c_client.exe msvc_cpp_client.exe ListWords.exe)
+# A fresh client build: the kit's files carry the zip's old time stamps, so
+# a build left from an earlier run would keep its older copy of the DLL.
+file(REMOVE_RECURSE ${WORK_DIR}/msvc-build)
 termhoard_consume_kit(${kit} ${WORK_DIR}/msvc-build)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string_view>
 #include <unordered_set>
@@ -38,8 +39,6 @@ std::string NumberedKey(const std::string& kind, std::size_t number) {
     return text;
 }
 
-}  // namespace
-
 KeySet RandomKeys(std::size_t count, std::size_t length, unsigned seed) {
     std::mt19937 random(seed);
     std::unordered_set<std::string> seen;
@@ -68,11 +67,6 @@ KeySet WordKeys(const std::vector<std::string>& words, std::size_t count, unsign
     return keys;
 }
 
-const std::vector<std::string>& NumberedKeyKinds() {
-    static const std::vector<std::string> kinds = {"numbers", "ids", "urls"};
-    return kinds;
-}
-
 KeySet NumberedKeys(const std::string& kind, std::size_t count, unsigned seed) {
     KeySet keys{kind, {}, {}, {}};
     keys.present.reserve(count);
@@ -83,6 +77,22 @@ KeySet NumberedKeys(const std::string& kind, std::size_t count, unsigned seed) {
     }
     ShuffleLookups(keys, seed);
     return keys;
+}
+
+}  // namespace
+
+const std::vector<std::string>& KeyKinds() {
+    static const std::vector<std::string> kinds = {"len8", "len12", "len16", "len64", "words", "numbers", "ids", "urls"};
+    return kinds;
+}
+
+KeySet MakeKeySet(const std::string& kind, std::size_t count, const std::vector<std::string>& words) {
+    // A seed of the kind and N alone: a process started to measure one
+    // workload draws the very keys of the run that started it.
+    const auto seed = static_cast<unsigned>(std::hash<std::string>{}(kind) ^ count);
+    if (kind.rfind("len", 0) == 0) return RandomKeys(count, std::stoul(kind.substr(3)), seed);
+    if (kind == "words") return WordKeys(words, count, seed);
+    return NumberedKeys(kind, count, seed);
 }
 
 std::vector<std::string> ReadWordList(const std::string& path) {

@@ -1,6 +1,7 @@
 // The keys of one workload: N distinct strings to store, the same strings in
 // another order to look them up in, and N other distinct strings of the same
-// shape that are never stored; the same bytes for every peer.
+// shape that are never stored; the same bytes for every peer, and the same in
+// every process that asks for the same kind and N.
 #pragma once
 
 #include <cstddef>
@@ -18,20 +19,19 @@ struct KeySet {
     std::vector<std::string> absent;
 };
 
-// Random keys of exactly length bytes drawn from letters and digits (no zero
-// byte, so every peer can take them), in random order.
-KeySet RandomKeys(std::size_t count, std::size_t length, unsigned seed);
+// Every kind of key, in the order the benchmark runs them:
+// - "len8", "len12", "len16", "len64": random letters and digits of exactly
+//   that many bytes (no zero byte, so every peer can take them);
+// - "words": real words, shuffled, the misses the same words with a mark
+//   that no word carries (fewer than N when the word list is short);
+// - "numbers", "ids", "urls": keys as programs make them, differing only in a
+//   number at their end (decimal text, "ID" and seven zero-padded digits, a
+//   long common prefix and the number), the even numbers stored in ascending
+//   order and the odd ones the misses.
+const std::vector<std::string>& KeyKinds();
 
-// Real words from a word list, shuffled; the misses are the same words with a
-// mark appended that no word carries. Fewer than count when the list is short.
-KeySet WordKeys(const std::vector<std::string>& words, std::size_t count, unsigned seed);
-
-// Keys as programs make them, differing only in a number at their end: the
-// even numbers 0, 2, ... are stored in ascending order and the odd ones are
-// the misses. "numbers" writes them as decimal text, "ids" as "ID" and seven
-// zero-padded digits, "urls" after a long common prefix.
-const std::vector<std::string>& NumberedKeyKinds();
-KeySet NumberedKeys(const std::string& kind, std::size_t count, unsigned seed);
+// The keys of one kind; words come from the given list.
+KeySet MakeKeySet(const std::string& kind, std::size_t count, const std::vector<std::string>& words);
 
 // The distinct lines of a text file (empty when it cannot be read).
 std::vector<std::string> ReadWordList(const std::string& path);

@@ -16,34 +16,48 @@ struct Expected {
 Expected ExpectedChecksums(const KeySet& keys) {
     const auto n = static_cast<int64_t>(keys.present.size());
     int64_t items = 0;
-    for (const std::string& text : keys.present)
-        items += static_cast<int64_t>(text.size()) + static_cast<unsigned char>(text[0]);
+    for (const std::string& text : keys.present) items += LengthAndFirstByte(text.data(), text.size());
     return {n * (n - 1) / 2, -static_cast<int64_t>(keys.absent.size()), items};
 }
 
-class Round {
-public:
-    Round(Timings& timings, double strings) : timings_(timings), strings_(strings) {}
+using Best = std::array<double, kOperationCount>;
 
-    // Times one operation, keeps it if it is the fastest so far, and checks
-    // its checksum.
-    template <class Action>
-    void Run(Operation operation, int64_t expected, Action action) {
+// Runs every operation once on one peer, from a new container to its
+// destruction, keeping in best whichever time is the fastest so far.
+void MeasureRound(Peer& peer, const KeySet& keys, const Expected& expected, Best& best, std::string& wrong) {
+    const auto n = static_cast<int32_t>(keys.present.size());
+    const auto time = [&](Operation operation, int64_t want, auto action) {
         Stopwatch watch;
         const int64_t checksum = action();
-        const double ns = watch.ElapsedNs() / strings_;
-        double& best = timings_.nsPerString[static_cast<std::size_t>(operation)];
-        best = std::min(best, ns);
-        if (checksum != expected && timings_.correct) {
-            timings_.correct = false;
-            timings_.mismatch = OperationName(operation);
-        }
-    }
+        const double ns = watch.ElapsedNs() / n;
+        double& fastest = best[static_cast<std::size_t>(operation)];
+        fastest = std::min(fastest, ns);
+        if (checksum != want && wrong.empty()) wrong = OperationName(operation);
+    };
+    peer.Destroy();
+    time(Operation::AddNew, expected.indexSum, [&] {
+        peer.Create();
+        return peer.AddAll(KeyList::Present);
+    });
+    time(Operation::AddPresent, expected.indexSum, [&] { return peer.AddAll(KeyList::Lookups); });
+    time(Operation::FindHit, expected.indexSum, [&] { return peer.FindAll(KeyList::Lookups); });
+    time(Operation::FindMiss, expected.misses, [&] { return peer.FindAll(KeyList::Absent); });
+    time(Operation::Item, expected.items, [&] { return peer.ItemAll(n); });
+    time(Operation::Clear, 0, [&] {
+        peer.Clear();
+        return int64_t{0};
+    });
+    time(Operation::Refill, expected.indexSum, [&] { return peer.AddAll(KeyList::Present); });
+    time(Operation::Destroy, 0, [&] {
+        peer.Destroy();
+        return int64_t{0};
+    });
+}
 
-private:
-    Timings& timings_;
-    double strings_;
-};
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 }  // namespace
 
@@ -52,66 +66,34 @@ const char* OperationName(Operation operation) {
         case Operation::AddNew: return "Add new";
         case Operation::AddPresent: return "Add present";
         case Operation::FindHit: return "Find hit";
-        case Operation::FindHitInOrder: return "Find hit in order";
         case Operation::FindMiss: return "Find miss";
         case Operation::Item: return "Item";
-        case Operation::ClearRefill: return "Clear+refill";
-        case Operation::NewBagRefill: return "Release+new+refill";
+        case Operation::Clear: return "Clear";
+        case Operation::Refill: return "Refill after Clear";
         case Operation::Destroy: return "Destroy full";
         case Operation::Count: break;
     }
     return "?";
 }
 
-Timings::Timings() { nsPerString.fill(std::numeric_limits<double>::infinity()); }
-
-void MeasureRound(Peer& peer, const KeySet& keys, Timings& timings) {
+std::vector<Timings> MeasureTimes(const std::vector<Peer*>& peers, const KeySet& keys, Repeats repeats) {
     const Expected expected = ExpectedChecksums(keys);
-    const auto n = static_cast<int32_t>(keys.present.size());
-    Round round(timings, static_cast<double>(n));
-    {
-        peer.Destroy();
-        round.Run(Operation::AddNew, expected.indexSum, [&] {
-            peer.Create();
-            return peer.AddAll(KeyList::Present);
-        });
-        round.Run(Operation::AddPresent, expected.indexSum, [&] { return peer.AddAll(KeyList::Lookups); });
-        round.Run(Operation::FindHit, expected.indexSum, [&] { return peer.FindAll(KeyList::Lookups); });
-        round.Run(Operation::FindHitInOrder, expected.indexSum, [&] { return peer.FindAll(KeyList::Present); });
-        round.Run(Operation::FindMiss, expected.misses, [&] { return peer.FindAll(KeyList::Absent); });
-        round.Run(Operation::Item, expected.items, [&] { return peer.ItemAll(n); });
-        round.Run(Operation::ClearRefill, expected.indexSum, [&] {
-            peer.Clear();
-            return peer.AddAll(KeyList::Present);
-        });
-        round.Run(Operation::NewBagRefill, expected.indexSum, [&] {
-            peer.Destroy();
-            peer.Create();
-            return peer.AddAll(KeyList::Present);
-        });
-        round.Run(Operation::Destroy, 0, [&] {
-            peer.Destroy();
-            return int64_t{0};
-        });
+    std::vector<Timings> timings(peers.size());
+    // runsOf[peer][operation]: the fastest round of each run.
+    std::vector<std::array<std::vector<double>, kOperationCount>> runsOf(peers.size());
+    for (int run = 0; run < repeats.runs; ++run) {
+        std::vector<Best> best(peers.size());
+        for (Best& fastest : best) fastest.fill(std::numeric_limits<double>::infinity());
+        for (int round = 0; round < repeats.rounds; ++round) {
+            for (std::size_t p = 0; p < peers.size(); ++p)
+                MeasureRound(*peers[p], keys, expected, best[p], timings[p].wrong);
+        }
+        for (std::size_t p = 0; p < peers.size(); ++p) {
+            for (std::size_t op = 0; op < kOperationCount; ++op) runsOf[p][op].push_back(best[p][op]);
+        }
     }
-}
-
-MemoryUse MeasureMemory(Peer& peer, const KeySet& keys) {
-    MemoryUse use;
-    peer.Destroy();
-    if (!HeapCounter::Start()) return use;
-    const HeapFigures before = HeapCounter::Live();
-    HeapCounter::ResetPeak();
-    peer.Create();
-    peer.AddAll(KeyList::Present);
-    const HeapFigures peak = HeapCounter::Peak();
-    HeapCounter::Stop();
-    peer.Destroy();
-
-    const auto n = static_cast<double>(keys.present.size());
-    use.counted = true;
-    use.bytesPerString = static_cast<double>(peak.bytes - before.bytes) / n;
-    use.footprintPerString = static_cast<double>(peak.footprint - before.footprint) / n;
-    use.blocksPerString = static_cast<double>(peak.blocks - before.blocks) / n;
-    return use;
+    for (std::size_t p = 0; p < peers.size(); ++p) {
+        for (std::size_t op = 0; op < kOperationCount; ++op) timings[p].nsPerString[op] = Median(runsOf[p][op]);
+    }
+    return timings;
 }

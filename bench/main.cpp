@@ -1,154 +1,199 @@
 // Termhoard side by side with the containers a programmer would otherwise
-// use, on the same keys in one process. Prints the tables, the heap use and
-// the goals; writes a CSV for the plot.
+// use, on the same keys in one process. Prints the goals, met or missed, and
+// every figure as Markdown; writes the figures as CSV.
 //
-//   termhoard_bench [--csv FILE] [--words FILE] [--max-n N] [--only KEYS]
+//   termhoard_bench [--csv FILE] [--words FILE] [--max-n N] [--only KEYS] [--runs R]
 //
-// --only runs one key set (len8, len16, len64, words, numbers, ids or urls),
-// for quick checks.
-#include "ChainCensus.h"
+// --only runs one key set (len8, len12, len16, len64, words, numbers, ids or
+// urls), for quick checks; --runs sets how many runs each median is taken
+// over (3).
+#include "Goals.h"
+#include "InternerPeer.h"
 #include "KeySet.h"
+#include "MemoryProbe.h"
 #include "OrderedSetPeer.h"
-#include "ResultTable.h"
+#include "ReadsPerHit.h"
+#include "Results.h"
 #include "TermhoardPeer.h"
-#include "UnorderedMapPeer.h"
 #include "Workload.h"
-#ifdef _WIN32
-#include "DictionaryPeer.h"
-#endif
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 
 namespace {
 
+#if defined(_WIN64)
+const char* const kArchitecture = "x64";
+#elif defined(_WIN32)
+const char* const kArchitecture = "x86";
+#else
+const char* const kArchitecture = "native";
+#endif
+
 #ifdef _WIN32
 const char* const kDefaultWords = "Z:\\usr\\share\\dict\\american-english";
-// Beyond this the dictionary's fixed bucket table makes every call walk
-// thousands of keys: one workload would take many minutes.
-constexpr std::size_t kDictionaryLimit = 100000;
 #else
 const char* const kDefaultWords = "/usr/share/dict/american-english";
 #endif
+
+const std::size_t kSizes[] = {1000, 100000, 1000000};
 
 struct Options {
     std::string csv;
     std::string words = kDefaultWords;
     std::size_t maxN = 1000000;
     std::string only;
+    int runs = 3;
 
     bool Wants(const std::string& keys) const { return only.empty() || only == keys; }
 };
 
-Options ParseOptions(int argc, char** argv) {
+Options ParseOptions(const std::vector<std::string>& arguments) {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--csv") == 0) options.csv = argv[i + 1];
-        if (std::strcmp(argv[i], "--words") == 0) options.words = argv[i + 1];
-        if (std::strcmp(argv[i], "--max-n") == 0) options.maxN = std::strtoul(argv[i + 1], nullptr, 10);
-        if (std::strcmp(argv[i], "--only") == 0) options.only = argv[i + 1];
+    for (std::size_t i = 0; i + 1 < arguments.size(); i += 2) {
+        const std::string& name = arguments[i];
+        const std::string& value = arguments[i + 1];
+        if (name == "--csv") options.csv = value;
+        if (name == "--words") options.words = value;
+        if (name == "--max-n") options.maxN = std::stoul(value);
+        if (name == "--only") options.only = value;
+        if (name == "--runs") options.runs = std::max(1, std::stoi(value));
     }
     return options;
 }
 
-int RoundsFor(std::size_t n) {
-    if (n <= 1000) return 100;
-    if (n <= 100000) return 9;
-    return 3;
+// Enough rounds that the fastest of a run is not a matter of chance, few
+// enough that a full run stays short.
+Repeats RepeatsFor(std::size_t n, int runs) {
+    if (n <= 1000) return {runs, 30};
+    if (n <= 100000) return {runs, 3};
+    return {runs, 1};
 }
 
-struct Contender {
-    std::unique_ptr<Peer> peer;
-    std::size_t limit;  // the largest N it is run with
-};
+// Every peer by name: the memory probe makes one in a process of its own.
+std::unique_ptr<Peer> MakePeer(const std::string& name) {
+    if (name == TermhoardBag::kName) return std::make_unique<PeerOf<TermhoardBag>>();
+    if (name == TermhoardBytes::kName) return std::make_unique<PeerOf<TermhoardBytes>>();
+    if (name == Interner::kName) return std::make_unique<PeerOf<Interner>>();
+    if (name == OrderedSet::kName) return std::make_unique<PeerOf<OrderedSet>>();
+    if (name == OrderedSetFromBytes::kName) return std::make_unique<PeerOf<OrderedSetFromBytes>>();
+    return nullptr;
+}
 
-void RunWorkload(const KeySet& keys, std::vector<Contender>& contenders, ResultTable& table) {
+const std::vector<std::string> kPeers = {TermhoardBag::kName, Interner::kName, OrderedSet::kName,
+                                         TermhoardBytes::kName, OrderedSetFromBytes::kName};
+// Only these hold their strings differently: the other peers are the same
+// containers reached another way.
+const std::vector<std::string> kMemoryPeers = {TermhoardBag::kName, Interner::kName, OrderedSet::kName};
+const char* const kHeap = "heap B per string";
+const char* const kCommitted = "committed B per string";
+const char* const kReads = "records read per hit";
+
+void RunWorkload(const KeySet& keys, std::vector<std::unique_ptr<Peer>>& peers, const Options& options,
+                 Results& results) {
     const std::size_t n = keys.present.size();
     std::cerr << keys.name << " N=" << n << "\n";
-    std::vector<Contender*> running;
-    for (Contender& contender : contenders) {
-        if (n > contender.limit) {
-            table.Skip(keys.name, n, contender.peer->Name(), "too slow to finish (a fixed number of buckets)");
-        } else {
-            running.push_back(&contender);
-        }
+    std::vector<Peer*> running;
+    for (const std::unique_ptr<Peer>& peer : peers) {
+        peer->Load(keys);
+        running.push_back(peer.get());
     }
-    std::vector<MemoryUse> memory;
-    for (Contender* contender : running) {
-        contender->peer->Load(keys);
-        memory.push_back(MeasureMemory(*contender->peer, keys));
-    }
-    std::vector<Timings> timings(running.size());
-    for (int round = 0; round < RoundsFor(n); ++round) {
-        for (std::size_t p = 0; p < running.size(); ++p) {
-            // The dictionary walks long chains; a few rounds of it say enough.
-            if (running[p]->limit != SIZE_MAX && n > 1000 && round >= 2) continue;
-            MeasureRound(*running[p]->peer, keys, timings[p]);
-        }
-    }
+    const std::vector<Timings> timings = MeasureTimes(running, keys, RepeatsFor(n, options.runs));
     for (std::size_t p = 0; p < running.size(); ++p) {
-        table.Record(keys.name, n, running[p]->peer->Name(), timings[p], memory[p]);
-        running[p]->peer->Load(KeySet{});
+        const std::string name = running[p]->Name();
+        for (std::size_t op = 0; op < kOperationCount; ++op)
+            results.Put({keys.name, n, name, OperationName(static_cast<Operation>(op)), timings[p].nsPerString[op]});
+        if (!timings[p].wrong.empty())
+            results.Fail(name + " answered wrongly to " + timings[p].wrong + " on " + keys.name + " N=" + std::to_string(n));
+        running[p]->Load(KeySet{});
     }
-    table.RecordVisits(keys.name, n, ChainCensus::Of(keys));
+    results.Put({keys.name, n, TermhoardBag::kName, kReads, ReadsPerHit(keys)});
+}
+
+void MeasureMemory(const std::string& keys, std::size_t n, const Options& options, Results& results) {
+    for (const std::string& peer : kMemoryPeers) {
+        const MemoryProbe probe{peer, keys, n, options.words, "memory-probe.txt"};
+        std::cerr << keys << " N=" << n << " memory of " << peer << "\n";
+        const std::optional<MemoryPerString> figures = RunInFreshProcess(probe);
+        if (!figures) continue;
+        results.Put({keys, n, peer, kHeap, figures->heap});
+        results.Put({keys, n, peer, kCommitted, figures->committed});
+    }
+}
+
+// The started process: one full container, its memory before and after.
+int RunProbe(const MemoryProbe& probe) {
+    const std::unique_ptr<Peer> peer = MakePeer(probe.peer);
+    if (peer == nullptr) return 1;
+    const KeySet keys = MakeKeySet(probe.keys, probe.n, ReadWordList(probe.words));
+    peer->Load(keys);
+    // The first container loads the library and fills what lasts for the
+    // process: not the cost of a container.
+    peer->Create();
+    peer->Destroy();
+    const std::optional<MemoryInUse> before = MeasureMemoryInUse();
+    peer->Create();
+    peer->AddAll(KeyList::Present);
+    const std::optional<MemoryInUse> after = MeasureMemoryInUse();
+    if (!before || !after) return 1;
+    const auto n = static_cast<double>(keys.present.size());
+    const MemoryPerString figures{static_cast<double>(after->heap - before->heap) / n,
+                                  static_cast<double>(after->committed - before->committed) / n};
+    return WriteAnswer(probe, figures) ? 0 : 1;
+}
+
+void Print(const Results& results, const Options& options, std::ostream& out, bool& allMet) {
+    out << "# Benchmark, " << kArchitecture << "\n\nEach time is the median of " << options.runs
+        << " runs of the fastest of several rounds, the peers taking turns; ns per string.\n\n";
+    results.PrintFailures(out);
+    allMet = JudgeGoals(results, kArchitecture, out);
+    out << "\n## Times\n";
+    std::vector<std::string> operations;
+    for (std::size_t op = 0; op < kOperationCount; ++op) operations.push_back(OperationName(static_cast<Operation>(op)));
+    results.PrintTimes(out, kPeers, operations);
+    out << "\n## Memory and reads\n";
+    results.PrintMeasure(out, kReads, {TermhoardBag::kName});
+    results.PrintMeasure(out, kHeap, kMemoryPeers);
+    results.PrintMeasure(out, kCommitted, kMemoryPeers);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options options = ParseOptions(argc, argv);
-
-    std::vector<Contender> contenders;
-    auto termhoard = std::make_unique<TermhoardPeer>();
-    if (!termhoard->Ready()) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    MemoryProbe probe;
+    if (probe.Parse(arguments)) return RunProbe(probe);
+    const Options options = ParseOptions(arguments);
+    if (TermhoardFactory() == nullptr) {
         std::cerr << "Termhoard.dll or its export NewTermhoard not found\n";
         return 1;
     }
-    contenders.push_back({std::move(termhoard), SIZE_MAX});
-    contenders.push_back({std::make_unique<UnorderedMapPeer>(), SIZE_MAX});
-    contenders.push_back({std::make_unique<OrderedSetPeer>(), SIZE_MAX});
-#ifdef _WIN32
-    auto dictionary = std::make_unique<DictionaryPeer>();
-    if (dictionary->Ready()) {
-        contenders.push_back({std::move(dictionary), kDictionaryLimit});
-    } else {
-        std::cerr << "Scripting.Dictionary cannot be created; it is left out\n";
-    }
-#endif
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (const std::string& name : kPeers) peers.push_back(MakePeer(name));
 
-    std::vector<std::string> names;
-    for (const Contender& contender : contenders) names.push_back(contender.peer->Name());
-    ResultTable table(names);
-
+    Results results;
     const std::vector<std::string> words = ReadWordList(options.words);
     if (words.empty()) std::cerr << "no words in " << options.words << "; that key set is left out\n";
-    unsigned seed = 1;
-    for (const std::size_t n : {std::size_t{1000}, std::size_t{100000}, std::size_t{1000000}}) {
+    std::map<std::string, std::size_t> largest;  // the largest N each key set ran with
+    for (const std::size_t n : kSizes) {
         if (n > options.maxN) continue;
-        for (const std::size_t length : {std::size_t{8}, std::size_t{16}, std::size_t{64}}) {
-            const unsigned keySeed = seed++;
-            if (options.Wants("len" + std::to_string(length)))
-                RunWorkload(RandomKeys(n, length, keySeed), contenders, table);
-        }
-        const unsigned wordSeed = seed++;
-        if (!words.empty() && n <= words.size() && options.Wants("words"))
-            RunWorkload(WordKeys(words, n, wordSeed), contenders, table);
-        for (const std::string& kind : NumberedKeyKinds()) {
-            const unsigned keySeed = seed++;
-            if (options.Wants(kind)) RunWorkload(NumberedKeys(kind, n, keySeed), contenders, table);
+        for (const std::string& kind : KeyKinds()) {
+            if (!options.Wants(kind) || (kind == "words" && n > words.size())) continue;
+            RunWorkload(MakeKeySet(kind, n, words), peers, options, results);
+            largest[kind] = n;
         }
     }
+    for (const auto& [kind, n] : largest) MeasureMemory(kind, n, options, results);
 
-    table.PrintTables(std::cout);
-    table.PrintMemory(std::cout);
-    table.PrintVisits(std::cout);
-    const bool allMet = table.PrintGoals(std::cout);
+    bool allMet = false;
+    Print(results, options, std::cout, allMet);
     if (!options.csv.empty()) {
         std::ofstream csv(options.csv);
-        table.WriteCsv(csv);
+        results.WriteCsv(csv);
     }
+    if (results.Failed()) return 1;
     return allMet ? 0 : 2;
 }

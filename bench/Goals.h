@@ -1,0 +1,14 @@
+// The goals of the benchmark, one table of data, judged on the figures of a
+// run: each goal bounds a figure of one peer, either by itself or as a ratio
+// to the same figure of another peer.
+#pragma once
+
+#include "Results.h"
+
+#include <ostream>
+#include <string>
+
+// Prints, for every goal, its figure or ratio on every workload it applies to
+// with met or missed; answers whether all that could be judged were met.
+// arch ("x86", "x64" or "native") picks the goals of that build.
+bool JudgeGoals(const Results& results, const std::string& arch, std::ostream& out);

@@ -23,13 +23,13 @@ mkdir -p "$results"
 status=0
 for arch in $arches; do
     case "$arch" in
-        x86) preset=windows ;;
-        x64) preset=windows-x64 ;;
+        x86) preset=windows bench=bench ;;
+        x64) preset=windows-x64 bench=bench-x64 ;;
         *) echo "unknown architecture $arch" >&2; exit 1 ;;
     esac
     build="build/$preset"
     cmake --preset "$preset" >/dev/null
-    cmake --build "$build" --target termhoard_bench
+    cmake --build --preset "$bench"
     "$build/wine-prefix.sh"
     prefix="$(pwd)/$build/wineprefix"
     # Run as a user would: without the test runner's OANOCACHE, so the

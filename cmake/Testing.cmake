@@ -42,6 +42,7 @@ function(termhoard_gtest_program program)
     string(JOIN "|" runner ${runner})
     add_test(NAME ${program}
         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DRUNNER=${runner} -DREPORT=${report}
+                "-DSUITES=$<JOIN:$<TARGET_PROPERTY:${program},TERMHOARD_GTEST_SUITES>,|>"
                 -P ${PROJECT_SOURCE_DIR}/cmake/RunGtestProgram.cmake)
     set_tests_properties(${program} PROPERTIES FIXTURES_SETUP ${program}_report)
     if(WIN32)

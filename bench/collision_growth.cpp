@@ -1,8 +1,12 @@
-// How the time to add n strings grows with n when they all share one spread
-// (one chain), next to random strings of the same length. Run it by hand on a
-// quiet machine (README, Reliability).
+// How the time to add n strings and then find each of them grows with n
+// when they all share one unkeyed spread, next to random strings of the same
+// length: with the bag's defence (its keyed hash after the first long walk)
+// and, up to a size that still ends in seconds, without it (no random bytes,
+// so the bag stays on one chain). Run it by hand on a quiet machine (README,
+// Reliability).
 #include "abi/ClassTable.h"
 #include "abi/InterfacePtr.h"
+#include "abi/RandomSource.h"
 #include "abi/StringHandle.h"
 #include "termhoard.h"
 #include "reliability/CollidingKeys.h"
@@ -16,7 +20,11 @@
 
 namespace {
 
-constexpr int kBlocks = 14;  // 16384 colliding keys of 112 bytes
+constexpr int kBlocks = 16;                     // 65,536 colliding keys of 128 bytes
+constexpr uint32_t kMostUndefended = 16384;      // one chain of n costs n * n / 2 compares
+constexpr int kRuns = 5;
+
+bool NoRandomBytes(void*, std::size_t) { return false; }
 
 std::vector<com::UniqueString> Handles(const std::vector<std::string>& keys) {
     std::vector<com::UniqueString> handles;
@@ -45,36 +53,42 @@ std::vector<std::string> RandomKeys(uint32_t count) {
     return keys;
 }
 
-// Seconds to add every key to a new bag, the best of a few runs.
-double SecondsToAdd(const std::vector<std::string>& keys) {
+// Seconds to add every key to a new bag and then find every one, the median
+// of a few runs.
+double SecondsToAddAndFind(const std::vector<std::string>& keys, int runs) {
     const std::vector<com::UniqueString> handles = Handles(keys);
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    std::vector<double> took;
+    for (int run = 0; run < runs; ++run) {
         com::InterfacePtr<iTermhoard> bag;
         com::CreateByName(bag.put(), "cTermhoard", IID_iTermhoard);
         const auto start = std::chrono::steady_clock::now();
         for (const com::UniqueString& handle : handles) bag->Add(handle.address());
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (bag->Count() != static_cast<int32_t>(keys.size())) std::printf("lost strings!\n");
-        best = std::min(best, took.count());
+        int32_t found = 0;
+        for (const com::UniqueString& handle : handles) found += bag->Find(handle.address()) >= 0;
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        if (bag->Count() != static_cast<int32_t>(keys.size()) || found != bag->Count()) std::printf("lost strings!\n");
+        took.push_back(seconds.count());
     }
-    return best;
+    std::sort(took.begin(), took.end());
+    return took[took.size() / 2];
 }
 
 }  // namespace
 
 int main() {
-    std::printf("%8s %14s %14s %10s\n", "strings", "colliding ms", "random ms", "ratio");
-    double previousColliding = 0, previousRandom = 0;
-    for (uint32_t count = 1000; count <= (1u << kBlocks); count *= 2) {
-        const double colliding = SecondsToAdd(CollidingKeys(count));
-        const double random = SecondsToAdd(RandomKeys(count));
-        std::printf("%8u %14.3f %14.3f %10.1f", count, colliding * 1e3, random * 1e3, colliding / random);
-        if (previousColliding > 0)
-            std::printf("   x%.1f / x%.1f per doubling", colliding / previousColliding, random / previousRandom);
+    std::printf("%8s %14s %14s %8s %18s %8s\n", "strings", "colliding ms", "random ms", "ratio", "undefended ms",
+                "ratio");
+    for (uint32_t count = 1024; count <= (1u << kBlocks); count *= 2) {
+        const std::vector<std::string> colliding = CollidingKeys(count);
+        const double defended = SecondsToAddAndFind(colliding, kRuns);
+        const double random = SecondsToAddAndFind(RandomKeys(count), kRuns);
+        std::printf("%8u %14.3f %14.3f %8.2f", count, defended * 1e3, random * 1e3, defended / random);
+        if (count <= kMostUndefended) {
+            const com::ScopedRandomSource none(&NoRandomBytes);
+            const double undefended = SecondsToAddAndFind(colliding, 1);
+            std::printf(" %18.1f %8.0f", undefended * 1e3, undefended / random);
+        }
         std::printf("\n");
-        previousColliding = colliding;
-        previousRandom = random;
     }
     return 0;
 }

@@ -6,7 +6,8 @@
 //
 // --only runs one key set (len8, len12, len16, len64, words, numbers, ids or
 // urls), for quick checks; --runs sets how many runs each median is taken
-// over (3).
+// over (3). The memory figures come from this program started again with
+// --probe, which builds one container in a process of its own.
 #include "Goals.h"
 #include "InternerPeer.h"
 #include "KeySet.h"
@@ -17,7 +18,7 @@
 #include "TermhoardPeer.h"
 #include "Workload.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <map>

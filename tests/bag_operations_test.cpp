@@ -47,22 +47,21 @@ TEST_F(BagOperations, WorkedExample) {
 TEST_F(BagOperations, AbcAtTheLevelOfTheTable) {
     BagInspector bag = Inspect();
     EXPECT_EQ(bag.TableSize(), 53);
-    EXPECT_EQ(bag.EntrySlots(), 54u);
+    EXPECT_EQ(bag.DirectorySlots(), 53u);
     for (uint32_t b = 0; b < 53; ++b) ASSERT_EQ(bag.Bucket(b), 0) << "bucket " << b;
     EXPECT_VALID_LAYOUT(bag_.get());
 
     EXPECT_EQ(Add("abc"), 0);
     EXPECT_EQ(bag.Bucket(bag.BucketOf("abc")), 1);
-    EXPECT_EQ(bag.Entry(0)->get_Hash(), 536874051);
-    EXPECT_EQ(bag.Entry(0)->get_NextIndex(), -1);
-    EXPECT_EQ(bag.Entry(0)->TextBytes(), "abc");
+    EXPECT_EQ(bag.NextIndex(0), -1);
+    EXPECT_EQ(bag.Text(0), "abc");
 
     AddNumbered(1, 54);
     EXPECT_EQ(bag.TableSize(), 97);
     // abc now sits on the chain of its bucket in the larger table, still at index 0.
     int32_t i = bag.Bucket(bag.BucketOf("abc")) - 1;
     ASSERT_GE(i, 0);
-    while (i > 0) i = bag.Entry(i)->get_NextIndex();
+    while (i > 0) i = bag.NextIndex(i);
     EXPECT_EQ(i, 0);
     EXPECT_EQ(Find("abc"), 0);
     EXPECT_VALID_LAYOUT(bag_.get());
@@ -102,8 +101,6 @@ TEST_F(BagOperations, EqualHashesKeepTheirOwnIndices) {
     EXPECT_EQ(Add("ce4"), 1);
     EXPECT_EQ(Find("aaz"), 0);
     EXPECT_EQ(Find("ce4"), 1);
-    BagInspector bag = Inspect();
-    EXPECT_EQ(bag.Entry(0)->get_Hash(), bag.Entry(1)->get_Hash());
     EXPECT_VALID_LAYOUT(bag_.get());
 }
 
@@ -192,7 +189,7 @@ TEST_F(BagOperations, ClearKeepsTheCapacityAndStartsOver) {
     ASSERT_EQ(Inspect().TableSize(), 97);
     bag_->Clear();
     EXPECT_EQ(Inspect().TableSize(), 97);
-    EXPECT_EQ(Inspect().EntrySlots(), 98u);
+    EXPECT_EQ(Inspect().DirectorySlots(), 97u);
     EXPECT_EQ(bag_->Count(), 0);
     EXPECT_VALID_LAYOUT(bag_.get());
     for (int i = 0; i < 60; ++i) ASSERT_EQ(Find("key " + std::to_string(i)), -1);

@@ -1,9 +1,14 @@
-// HashText values, the ladder and the choice of capacity.
+// HashText values, the unkeyed and the keyed spread, the ladder and the
+// choice of capacity.
 #include "core/HashText.h"
+#include "core/KeyedSpread.h"
+#include "reliability/CollidingKeys.h"
 #include "core/Primes.h"
 #include "support/TestSupport.h"
 
+#include <bitset>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -78,6 +83,73 @@ TEST(Spread, TellsApartTextsThatHashTextConfuses) {
         SCOPED_TRACE(testing::PrintToString(c.left) + " " + testing::PrintToString(c.right));
         EXPECT_NE(SpreadOf(c.left), SpreadOf(c.right));
     }
+}
+
+constexpr SpreadKey kSomeKey{0x01234567u, 0x89ABCDEFu};
+
+// Flipping any one input bit flips about half of the output bits, on average
+// over every bit of texts of several lengths, under two keys; a missing
+// rotation or round leaves whole bits unmixed.
+TEST(KeyedSpread, EveryInputBitReachesTheOutput) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const SpreadKey key : {kSomeKey, SpreadKey{0, 0}}) {
+        for (const std::size_t length : {1u, 3u, 4u, 8u, 13u, 32u}) {
+            SCOPED_TRACE(testing::Message() << "length " << length << " key " << key.low);
+            std::string text(length, '\0');
+            for (char& c : text) c = static_cast<char>(byte(random));
+            const uint32_t base = KeyedSpreadOf(text, key);
+            uint64_t flipped = 0;
+            int leastFlipped = 32;
+            for (std::size_t bit = 0; bit < 8 * length; ++bit) {
+                std::string changed = text;
+                changed[bit / 8] = static_cast<char>(changed[bit / 8] ^ (1 << (bit % 8)));
+                const int flips = static_cast<int>(std::bitset<32>(base ^ KeyedSpreadOf(changed, key)).count());
+                flipped += static_cast<uint64_t>(flips);
+                leastFlipped = std::min(leastFlipped, flips);
+            }
+            const double mean = static_cast<double>(flipped) / static_cast<double>(8 * length);
+            EXPECT_GT(mean, 13.0);
+            EXPECT_LT(mean, 19.0);
+            EXPECT_GT(leastFlipped, 2);
+        }
+    }
+}
+
+// The same texts under two keys: values unrelated, and the length counts.
+TEST(KeyedSpread, DependsOnTheKeyAndTheLength) {
+    const SpreadKey other{kSomeKey.low, kSomeKey.high ^ 1u};
+    int same = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string text = "key " + std::to_string(i);
+        if (KeyedSpreadOf(text, kSomeKey) == KeyedSpreadOf(text, other)) ++same;
+    }
+    EXPECT_LE(same, 1);
+    struct Case {
+        std::string left, right;
+    };
+    const Case cases[] = {{""s, "\0"s}, {"a"s, "a\0"s}, {"abcd"s, "abcd\0"s}, {"\0\0\0"s, "\0\0\0\0"s}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.left) + " " + testing::PrintToString(c.right));
+        EXPECT_NE(KeyedSpreadOf(c.left, kSomeKey), KeyedSpreadOf(c.right, kSomeKey));
+    }
+}
+
+// Keys crafted to share one unkeyed spread share nothing under the keyed one.
+TEST(KeyedSpread, ScattersKeysCraftedAgainstTheUnkeyedSpread) {
+    constexpr uint32_t kKeys = 4096;
+    std::set<uint32_t> unkeyed, keyed, buckets;
+    for (uint32_t pattern = 0; pattern < kKeys; ++pattern) {
+        const std::string text = SpreadCollidingKey(pattern, 12);
+        unkeyed.insert(SpreadOf(text));
+        const uint32_t value = KeyedSpreadOf(text, kSomeKey);
+        keyed.insert(value);
+        buckets.insert(static_cast<uint32_t>((uint64_t{value} * 6151) >> 32));
+    }
+    EXPECT_EQ(unkeyed.size(), 1u);
+    EXPECT_GE(keyed.size(), kKeys - 2);
+    // 4096 keys thrown at 6151 buckets fill about 2971 of them.
+    EXPECT_GT(buckets.size(), 2850u);
 }
 
 const std::vector<int32_t> kLadder = {

@@ -1,5 +1,6 @@
 // The bag's buckets, one per slot of the table: for each, the record that
-// heads its chain and a byte of marks, both picked by a string's spread.
+// heads its chain and a byte of marks, both picked by a string's spread (the
+// bag's chain hash of its bytes).
 //
 // The bucket is the spread's high bits scaled to the bucket count (a
 // multiply, no division); the mark is one of eight bits picked by its low
@@ -19,7 +20,7 @@ public:
     // count empty buckets in place of none; false (and the index stays empty)
     // when they cannot be had.
     bool Allocate(uint32_t count) { return heads_.allocate(count) && marks_.allocate(count); }
-    void swap(BucketIndex& other) noexcept {
+    void Swap(BucketIndex& other) noexcept {
         heads_.swap(other.heads_);
         marks_.swap(other.marks_);
     }
@@ -31,14 +32,12 @@ public:
         const uint32_t b = BucketOf(spread);
         return (marks_[b] & MarkOf(spread)) == 0 ? nullptr : heads_[b];
     }
-    // Puts the record at the head of its chain; answers the record it now
-    // stands before, null when it is alone.
-    const TextRecord* Push(TextRecord& record) {
-        const uint32_t b = BucketOf(record.spread);
+    // Puts the record, whose bytes have this spread, at the head of its chain.
+    void Push(TextRecord& record, uint32_t spread) {
+        const uint32_t b = BucketOf(spread);
         record.next = heads_[b];
         heads_[b] = &record;
-        marks_[b] |= MarkOf(record.spread);
-        return record.next;
+        marks_[b] |= MarkOf(spread);
     }
     // Every bucket empty again; the count stays.
     void Zero() {

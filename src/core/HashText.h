@@ -1,23 +1,23 @@
-// Two hashes of a text.
+// Two unkeyed hashes of a text.
 //
-// HashText is the bag's specified hash: a 31-bit multiplicative hash of the
+// HashText is the bag's defined hash: a 31-bit multiplicative hash of the
 // bytes, taken as unsigned; the multiplier is the top rung of the capacity
 // ladder. Byte by byte it is h = h * M + byte from h = 1, so h is a
 // polynomial in M: eight bytes fold in at once as h * M^8 + b0 * M^7 + ... +
-// b7, whose eight products do not wait for each other. Same value, a
-// fraction of the multiply latency; four bytes fold the same way, so a short
-// text leaves at most three for the plain loop. It weighs each byte by about
-// a power of 5 of its distance from the end, so texts that differ only in
-// their last bytes share few hash values: stored in each entry, it is not
-// what picks a bucket.
+// b7, whose eight products do not wait for each other, and four bytes fold
+// the same way. It weighs each byte by about a power of 5 of its distance
+// from the end, so texts that differ only in their last bytes share few
+// values: it picks no bucket, and the bag stores it nowhere.
 //
-// SpreadOf picks the bucket and the mark, and is all a lookup computes: each 32-bit word of the text (the
+// SpreadOf picks the bucket and the mark until a bag switches to its keyed
+// hash (KeyedSpread.h): each 32-bit word of the text (the
 // last, short one padded with zeros) is xored into the state, which is then
 // multiplied by an odd constant, a bijection that carries every bit upwards;
 // the length and a final avalanche bring every bit down again. Texts that
 // differ in any one word never share a state before the avalanche, so keys
-// that differ only at their end spread as well as random ones. Its steps
-// are public so that tests can craft texts that collide under it too.
+// that differ only at their end spread as well as random ones. Being public
+// and unkeyed, it can be steered: its steps are public so that tests can
+// craft texts that collide under it.
 #pragma once
 
 #include <cstddef>

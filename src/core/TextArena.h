@@ -2,13 +2,12 @@
 // of one string allocation each: a new string usually costs no allocation,
 // and emptying or destroying the bag frees a few blocks, not every string.
 //
-// Each string is a TextRecord: its place on its bucket's chain, its spread
-// hash and its index, then its length and bytes, the length just before the
-// bytes as in a string handle. A lookup reads the head record from the
-// bucket and finds the hash, the length and (for short texts) the bytes on
-// the same cache line, without reading the entry. Records follow each other
-// in the order they were appended, which is index order, so growth relinks
-// the chains by walking the blocks from the oldest without reading a byte.
+// Each string is a TextRecord: its place on its bucket's chain and its
+// index, then its length and bytes, the length just before the bytes as in a
+// string handle. A lookup reads the head record from the bucket and finds the
+// length and (for short texts) the bytes on the same cache line. Records
+// follow each other in the order they were appended, which is index order,
+// so growth relinks the chains by walking the blocks from the oldest.
 //
 // Blocks come from the seam and double in size from kFirstBlockBytes up to
 // kLargestBlockBytes (a longer text gets a block of its own size). Reserve
@@ -27,8 +26,7 @@
 
 struct TextRecord {
     TextRecord* next;  // the record of next lower index on the same chain; null at its end
-    uint32_t spread;   // SpreadOf the bytes: bucket and mark
-    int32_t index;     // the slot of its entry
+    int32_t index;     // of the string in the bag
     uint32_t length;   // of the bytes that follow
 
     const char* Bytes() const;
@@ -57,7 +55,7 @@ public:
     // Gives back what Reserve got and no Append used.
     void Unreserve();
     // The new record, after every other; Reserve(text.size()) must come first.
-    TextRecord* Append(std::string_view text, uint32_t spread, int32_t index);
+    TextRecord* Append(std::string_view text, int32_t index);
     // Every record, oldest first.
     template <class Visit>
     void ForEach(Visit visit) const;
@@ -105,7 +103,7 @@ inline void TextArena::Unreserve() {
     spare_ = nullptr;
 }
 
-inline TextRecord* TextArena::Append(std::string_view text, uint32_t spread, int32_t index) {
+inline TextRecord* TextArena::Append(std::string_view text, int32_t index) {
     const std::size_t recordBytes = RecordBytes(text.size());
     if (!Fits(recordBytes)) {
         assert(spare_ != nullptr && spare_->capacity >= recordBytes && "Append needs its Reserve");
@@ -117,7 +115,7 @@ inline TextRecord* TextArena::Append(std::string_view text, uint32_t spread, int
     }
     unsigned char* place = RecordsOf(last_) + last_->used;
     last_->used += recordBytes;
-    auto* record = new (place) TextRecord{nullptr, spread, index, static_cast<uint32_t>(text.size())};
+    auto* record = new (place) TextRecord{nullptr, index, static_cast<uint32_t>(text.size())};
     if (!text.empty()) std::memcpy(place + kRecordBytesOffset, text.data(), text.size());
     return record;
 }

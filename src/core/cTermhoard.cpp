@@ -1,67 +1,60 @@
 #include "core/cTermhoard.h"
 
+#include "abi/StringHandle.h"
 #include "core/Primes.h"
 
 bool cTermhoard::Create() {
     FillPrimes();
-    int32_t n = 0;
-    return Resize(n);
+    return Resize(0);
 }
 
-bool cTermhoard::Resize(int32_t& n) {
-    const int32_t capacity = ChooseCapacity(n);
+bool cTermhoard::Resize(int32_t requested) {
     const auto oldSize = static_cast<uint32_t>(TableSize);
-    const auto newSize = static_cast<uint32_t>(capacity);
+    const auto newSize = static_cast<uint32_t>(ChooseCapacity(requested));
 
-    if (!Entries.CanGrow()) return false;
+    if (!Directory.CanGrow()) return false;
     BucketIndex buckets;
     if (!buckets.Allocate(newSize)) return false;
-    // The never-used fresh entry at the old top slot is replaced too.
-    EntryTable::Slab* fresh = EntryTable::Slab::Make(newSize + 1 - oldSize);
-    if (fresh == nullptr) return false;
+    TextRecord** segment = RecordDirectory::AllocateSegment(newSize - oldSize);
+    if (segment == nullptr) return false;
 
     // From here on nothing can fail.
-    Entries.Grow(fresh, oldSize);
-    Buckets.swap(buckets);
-    TableSize = capacity;
+    Directory.Grow(segment, newSize);
+    Buckets.Swap(buckets);
+    TableSize = static_cast<int32_t>(newSize);
     RebuildChains();
-    n = capacity;
     return true;
 }
 
-void cTermhoard::Link(TextRecord& record, cBagEntry& entry) {
-    const TextRecord* below = Buckets.Push(record);
-    entry.put_NextIndex(below == nullptr ? kNone : below->index);
+void cTermhoard::RebuildChains() {
+    Texts.ForEach([this](TextRecord& record) { Buckets.Push(record, Spread.Of(record.Text())); });
 }
 
-void cTermhoard::RebuildChains() {
-    Texts.ForEach([this](TextRecord& record) { Link(record, *Entries[static_cast<uint32_t>(record.index)]); });
+bool cTermhoard::SwitchToKeyedSpread() {
+    if (Spread.Keyed() || !Spread.DrawKey()) return false;
+    Buckets.Zero();
+    RebuildChains();
+    return true;
 }
 
 int32_t cTermhoard::Insert(std::string_view bytes) {
-    // A present string needs only the spread; HashText is for a new one, whose
-    // bytes are still in the cache then.
-    const uint32_t spread = SpreadOf(bytes);
-    const int32_t found = Walk(bytes, spread, NoVisit);
-    if (found != kNone) return found;
+    uint32_t spread = Spread.Of(bytes);
+    const Walk walk = WalkChain(bytes, spread);
+    if (walk.found != kNone) return walk.found;
 
     // Room for the record first, then the table, so that a failure of either
     // changes nothing.
     if (!Texts.Reserve(bytes.size())) return kNone;
-    if (ItemCount >= TableSize) {
-        int32_t n = ItemCount + 1;
-        if (!Resize(n)) {
-            Texts.Unreserve();
-            return kNone;
-        }
+    if (ItemCount >= TableSize && !Resize(ItemCount + 1)) {
+        Texts.Unreserve();
+        return kNone;
     }
+    if (walk.reads > kLongestFairWalk && SwitchToKeyedSpread()) spread = Spread.Of(bytes);
 
     const int32_t index = ItemCount;
-    TextRecord* record = Texts.Append(bytes, spread, index);
-    cBagEntry* entry = Entries[static_cast<uint32_t>(index)];
-    entry->put_Hash(HashText(bytes));
-    entry->LendText(record->Bytes());  // the record outlives the entry's use of it
-    Link(*record, *entry);
+    TextRecord* record = Texts.Append(bytes, index);
+    Directory[static_cast<uint32_t>(index)] = record;
+    Buckets.Push(*record, spread);
     ItemCount = index + 1;
     return index;
 }
@@ -73,7 +66,6 @@ int32_t STDMETHODCALLTYPE cTermhoard::Add(const BSTR* text) {
 }
 
 void STDMETHODCALLTYPE cTermhoard::Clear() {
-    Entries.Renew(static_cast<uint32_t>(ItemCount));  // before the records their texts point into
     Buckets.Zero();
     Texts.ReleaseAll();
     ItemCount = 0;
@@ -88,8 +80,7 @@ int32_t STDMETHODCALLTYPE cTermhoard::Contains(const BSTR* text) {
 int32_t STDMETHODCALLTYPE cTermhoard::Count() { return ItemCount; }
 
 int32_t STDMETHODCALLTYPE cTermhoard::Find(const BSTR* text) {
-    if (text == nullptr) return kNone;
-    return Locate(com::Bytes(*text), NoVisit);
+    return text == nullptr ? kNone : Locate(com::Bytes(*text));
 }
 
 BSTR STDMETHODCALLTYPE cTermhoard::Item(const int32_t* index) {
@@ -100,8 +91,6 @@ BSTR STDMETHODCALLTYPE cTermhoard::Item(const int32_t* index) {
     com::CopyBytes(TextAt(k), copy);  // null when out of memory
     return copy;
 }
-
-std::string_view cTermhoard::TextAt(int32_t index) const { return Entries[static_cast<uint32_t>(index)]->TextBytes(); }
 
 namespace {
 
@@ -123,7 +112,7 @@ int32_t STDMETHODCALLTYPE cTermhoard::AddBytes(const void* bytes, int32_t length
 
 int32_t STDMETHODCALLTYPE cTermhoard::FindBytes(const void* bytes, int32_t length) {
     std::string_view text;
-    return CallersBytes(bytes, length, text) ? Locate(text, NoVisit) : kNone;
+    return CallersBytes(bytes, length, text) ? Locate(text) : kNone;
 }
 
 int32_t STDMETHODCALLTYPE cTermhoard::ContainsBytes(const void* bytes, int32_t length) {
@@ -145,8 +134,3 @@ int32_t STDMETHODCALLTYPE cTermhoard::ItemBytes(int32_t index, const void** byte
     return -1;
 }
 
-cTermhoard::~cTermhoard() {
-    Buckets.Release();
-    Entries.ReleaseAll();  // lowest slot first, before the records they point into
-    Texts.ReleaseAll();
-}

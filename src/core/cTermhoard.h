@@ -1,64 +1,55 @@
 // cTermhoard: an insertion-ordered bag of distinct byte strings.
 //
 // Layout
-//   Entries[0 .. TableSize]   one cBagEntry per slot, always (TableSize + 1
-//                             slots). Slot i < ItemCount holds the i-th
-//                             distinct string in first-insertion order: its
-//                             Hash is HashText of its bytes, its Text the
-//                             bytes of record i, lent by the bag, and its
-//                             NextIndex the index of the next record on its
-//                             chain (-1 at the end). Every slot from
-//                             ItemCount up is a fresh entry (hash 0, no text,
-//                             next 0) waiting to be filled, so an Add never
-//                             makes an object.
-//   Texts                     record i (TextArena) for each stored index i,
-//                             in index order: next record on the chain,
-//                             SpreadOf the bytes, i, the length and the bytes.
-//   Buckets                   TableSize buckets (BucketIndex): per bucket
-//                             the record that heads its chain, or null, and
-//                             a byte of marks, one of eight bits of the
-//                             spread of every string on its chain or-ed
-//                             together. A zeroed index is an empty table.
-//   ItemCount, TableSize      0 <= ItemCount <= TableSize, TableSize a rung of
-//                             the ladder (53 at first).
+//   Texts            one record per stored string (TextArena), in index
+//                    order: the next record on its chain, its index, its
+//                    length and its bytes. Records never move.
+//   Directory        for every index below TableSize a slot (RecordDirectory);
+//                    slot i < ItemCount names record i, for Item. Slots at or
+//                    above ItemCount are never read.
+//   Buckets          TableSize buckets (BucketIndex): per bucket the record
+//                    that heads its chain, or null, and a byte of marks, one
+//                    of eight bits of the spread of every string on its
+//                    chain or-ed together. A zeroed index is an empty table.
+//   Spread           the chain hash of the bytes (ChainHash): the unkeyed
+//                    spread, or once a flood was seen, a keyed hash under
+//                    this bag's own random key. It picks bucket and mark.
+//   ItemCount,       0 <= ItemCount <= TableSize, TableSize a rung of the
+//   TableSize        ladder (53 at first).
 //
-// A string's bucket is picked by its spread, a second hash of its bytes
-// (core/HashText.h), the only hash a lookup computes: HashText gives
-// keys that differ only in their last bytes (numbers, zero-padded ids, paths
-// with a numeric tail) few distinct values, the spread does not.
+// Invariants: records 0 .. ItemCount - 1 hold distinct strings, record i the
+// i-th in first-insertion order; each lies on exactly the chain of the
+// bucket its spread picks, chains run from the highest index down and end
+// in null, and every bucket's marks cover the spreads on its chain.
 //
-// Chains: bucket b heads the records whose spread falls in b, highest index
-// first; each record's next names the record of the next lower index on the
-// same chain, and the entries' NextIndex mirror those links. Every stored
-// string lies on exactly the chain of its own bucket. A lookup reads the
-// mark, then the head record, where the spread is compared before the bytes;
-// entries are not read at all, so a hit at the head costs two dependent
-// cache misses (bucket, record). Growth relinks the chains from the stored
-// spreads, walking the records in index order, without reading a byte.
+// Why the chains run through the records and no entry object stands for a
+// slot: a lookup reads the mark, the bucket and the record that holds the
+// bytes, and nothing else, so a hit at the head of its chain costs two
+// dependent cache misses; growth allocates three arrays and relinks the
+// records; Clear zeroes two arrays and frees the text blocks; destruction
+// frees a few arrays and blocks. With an entry object per slot kept in step
+// with its record, those objects took 44.7 of 77 heap bytes per string at
+// a million strings, a third of the instructions of a new string's Add, and
+// nearly all the work of Clear and of destruction.
 //
-// Keys crafted to collide under the spread still share a chain; a lookup
-// then compares bytes with each of them. The spread is fixed, not seeded.
-//
-// Fresh entries come in bulk: Resize makes the new slots' entries as one slab
-// (EntrySlab), and Clear renews them a slab at a time; Entries finds a slot's
-// entry through its slab (EntryTable). Each entry is still an object with its
-// own count, destroyed when the bag lets it go; Clear and destruction free
-// the records a block at a time.
+// The spread is recomputed from the bytes when growth relinks, rather than
+// stored: the bytes of a short string share the record's cache line, and the
+// record is four bytes shorter. A keyed switch rebuilds the chains in place
+// the same way, allocating nothing.
 //
 // The table grows one rung when a new string arrives while ItemCount equals
 // TableSize; indices never change and capacity never shrinks. Everything a
-// change needs (room for the record, new arrays, fresh entries) is allocated
-// before anything is changed, so an Add that runs out of memory leaves the bag
-// exactly as it was and answers -1.
+// change needs (room for the record, new buckets, a directory segment) is
+// allocated before anything is changed, so an Add that runs out of memory
+// leaves the bag exactly as it was and answers -1.
 #pragma once
 
 #include "abi/ObjectBase.h"
 #include "core/BucketIndex.h"
-#include "core/EntryTable.h"
-#include "core/HashText.h"
+#include "core/ChainHash.h"
+#include "core/RecordDirectory.h"
 #include "core/SameBytes.h"
 #include "core/TextArena.h"
-#include "core/cBagEntry.h"
 #include "termhoard.h"
 
 #include <cstdint>
@@ -67,6 +58,9 @@
 class cTermhoard final : public com::ObjectBase<cTermhoard, iTermhoard2> {
 public:
     static constexpr int32_t kNone = -1;
+    // An Add that reads more records than this on one chain switches the bag
+    // to its keyed hash: random keys make such a chain about never.
+    static constexpr uint32_t kLongestFairWalk = 24;
 
     static const GUID& PrimaryId() { return IID_iTermhoard2; }
     // The bytes face extends the handle face in one slot table: either id
@@ -87,39 +81,45 @@ public:
 private:
     friend com::ObjectBase<cTermhoard, iTermhoard2>;
     friend class BagInspector;  // tests read the layout to check its invariants
-    friend class ChainCensus;   // the benchmark counts the entries a lookup visits
 
-    ~cTermhoard();
+    struct Walk {
+        int32_t found;   // the index of the equal string, or kNone
+        uint32_t reads;  // records read on the way
+    };
+
+    ~cTermhoard() = default;
 
     bool Create();
-    bool Resize(int32_t& n);
+    // Moves the table to the first rung above requested; false, with nothing
+    // changed, when its memory cannot be had.
+    bool Resize(int32_t requested);
+    // The find-or-insert of bytes: their index, kNone when out of memory.
     int32_t Insert(std::string_view bytes);
-    // The bytes of the string at index, 0 <= index < ItemCount, in the bag's
-    // own memory.
-    std::string_view TextAt(int32_t index) const;
-    // The chain walk; visit(i) is told of every record it reads.
-    template <class Visit>
-    int32_t Walk(std::string_view text, uint32_t spread, Visit visit) const;
-    template <class Visit>
-    int32_t Locate(std::string_view text, Visit visit) const { return Walk(text, SpreadOf(text), visit); }
-    static void NoVisit(int32_t) {}
-    // Puts the record at the head of its bucket's chain, and its entry's
-    // NextIndex in step.
-    void Link(TextRecord& record, cBagEntry& entry);
+    // The index of the stored string equal to bytes, or kNone.
+    int32_t Locate(std::string_view bytes) const { return WalkChain(bytes, Spread.Of(bytes)).found; }
+    // The stored bytes at index (0 <= index < ItemCount), valid until Clear
+    // or destruction.
+    std::string_view TextAt(int32_t index) const { return Directory[static_cast<uint32_t>(index)]->Text(); }
+    Walk WalkChain(std::string_view bytes, uint32_t spread) const;
+    // Links every record anew into zeroed buckets.
     void RebuildChains();
+    // Moves to the keyed hash and rebuilds the chains under it; false when
+    // already keyed or no key can be had.
+    bool SwitchToKeyedSpread();
 
-    EntryTable Entries;
     TextArena Texts;
+    RecordDirectory Directory;
     BucketIndex Buckets;
+    ChainHash Spread;
     int32_t ItemCount = 0;
     int32_t TableSize = 0;
 };
 
-template <class Visit>
-[[gnu::always_inline]] inline int32_t cTermhoard::Walk(std::string_view text, uint32_t spread, Visit visit) const {
+[[gnu::always_inline]] inline cTermhoard::Walk cTermhoard::WalkChain(std::string_view bytes, uint32_t spread) const {
+    uint32_t reads = 0;
     for (const TextRecord* record = Buckets.ChainOf(spread); record != nullptr; record = record->next) {
-        visit(record->index);
-        if (record->spread == spread && SameBytes(record->Text(), text)) return record->index;
+        ++reads;
+        if (SameBytes(record->Text(), bytes)) return {record->index, reads};
     }
-    return kNone;
+    return {kNone, reads};
 }

@@ -1,6 +1,7 @@
 // The console operations on a screen buffer of their own, 10 columns by 4
 // rows, and on the console's real input. Needs a real console: the test
 // program runs inside a terminal.
+#include "demo/ConsoleSession.h"
 #include "demo/WindowsConsole.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,12 @@ protected:
         ASSERT_TRUE(SetConsoleWindowInfo(buffer_, TRUE, &window));
         ASSERT_TRUE(SetConsoleScreenBufferSize(buffer_, {kWidth, kHeight}));
         Fill(L'.');
-        input_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, 0, nullptr);
+        input_ = session_.input();
         ASSERT_NE(input_, INVALID_HANDLE_VALUE);
         FlushConsoleInputBuffer(input_);
     }
 
     void TearDown() override {
-        if (input_ != INVALID_HANDLE_VALUE) CloseHandle(input_);
         if (buffer_ != INVALID_HANDLE_VALUE) CloseHandle(buffer_);
     }
 
@@ -76,6 +75,10 @@ protected:
         ASSERT_TRUE(WriteConsoleInputW(input_, &record, 1, &written));
     }
 
+    // The input as the demo sets it up: with processed input on, a Ctrl+C
+    // record written here would be a control event that ends the program
+    // (or is swallowed before the wait sees it), not a key.
+    ConsoleSession session_;
     HANDLE buffer_ = INVALID_HANDLE_VALUE;
     HANDLE input_ = INVALID_HANDLE_VALUE;
 };

@@ -292,9 +292,12 @@ def inside_terminal(args):
     console, and passes on its report."""
     pane = Pane(args, 80, 40, redirect_stdout=True)
     try:
-        wait_until(pane, lambda: pane.status() is not None, "the test program to end")
-        with open(pane.output_file, errors="replace") as f:
-            print(f.read())
+        try:
+            wait_until(pane, lambda: pane.status() is not None, "the test program to end")
+        finally:
+            # Its report so far, also when it never ends.
+            with open(pane.output_file, errors="replace") as f:
+                print(f.read())
         if pane.status() != 0:
             raise Failure("exit status %s" % pane.status())
     finally:

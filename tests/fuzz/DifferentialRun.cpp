@@ -1,6 +1,7 @@
 #include "fuzz/DifferentialRun.h"
 
 #include "abi/ClassTable.h"
+#include "abi/RandomSource.h"
 #include "abi/StringHandle.h"
 #include "reliability/CollidingKeys.h"
 #include "support/BagInspector.h"
@@ -26,11 +27,31 @@ com::UniqueString Handle(const std::string& bytes) {
     return text;
 }
 
-enum Op : uint8_t { kAdd, kFind, kItem, kCount, kClear, kNewBag, kRelease, kSelect, kFault, kAddNumbered, kOpCount };
+enum Op : uint8_t {
+    kAdd, kFind, kItem, kCount, kClear, kNewBag, kRelease, kSelect, kFault, kAddNumbered, kFlood, kOpCount
+};
+
+// Keys of one unkeyed spread, enough of them to make a bag switch hashes.
+constexpr int kMostFlood = 96;
+constexpr int kFloodBlocks = 7;
+
+// The keyed hash's key: the same sequence for every input, so a run replays.
+uint32_t randomState = 0;
+bool ReplayableRandomBytes(void* bytes, std::size_t count) {
+    auto* at = static_cast<unsigned char*>(bytes);
+    for (std::size_t i = 0; i < count; ++i) {
+        randomState = randomState * 1103515245u + 12345u;
+        at[i] = static_cast<unsigned char>(randomState >> 24);
+    }
+    return true;
+}
+bool NoRandomBytes(void*, std::size_t) { return false; }
 
 }  // namespace
 
 void DifferentialRun::Play() {
+    randomState = 0;
+    const com::ScopedRandomSource replayable(&ReplayableRandomBytes);
     const int64_t liveAtStart = com::CurrentAllocations().live;
     while (!input_.Done()) Step();
     faultChosen_ = false;  // a fault chosen by the last step has no call left to hit
@@ -68,24 +89,30 @@ void DifferentialRun::Step() {
             current_ = input_.Next() % pairs_.size();
             return;
         case kAddNumbered: return AddNumbered(pair);
+        case kFlood: return Flood(pair);
         default: return;
     }
 }
 
+// An allocation fault, and now and then no random bytes either.
 void DifferentialRun::ChooseFault() {
     const uint8_t how = input_.Next();
     faultMode_ = how & 1 ? com::FaultMode::FailFrom : com::FaultMode::FailOne;
-    faultAt_ = 1 + (how >> 1);
+    faultAt_ = 1 + (how >> 2);
+    randomDenied_ = (how & 2) != 0;
     faultChosen_ = true;
 }
 
 void DifferentialRun::StartFault() {
-    if (faultChosen_) fault_.emplace(faultMode_, faultAt_);
+    if (!faultChosen_) return;
+    fault_.emplace(faultMode_, faultAt_);
+    if (randomDenied_) noRandom_.emplace(&NoRandomBytes);
 }
 
 bool DifferentialRun::EndFault() {
     const bool fired = fault_ && fault_->Fired();
     fault_.reset();
+    noRandom_.reset();
     faultChosen_ = false;
     return fired;
 }
@@ -123,6 +150,13 @@ void DifferentialRun::AddNumbered(Pair& pair) {
     const std::string prefix = input_.Bytes(input_.Next() % 4);
     // A chosen fault hits the first of the adds.
     for (int i = 0; i < count; ++i) Add(pair, prefix + std::to_string(i));
+}
+
+void DifferentialRun::Flood(Pair& pair) {
+    const int count = input_.Next() * kMostFlood / 256;
+    const uint32_t first = input_.Next();
+    // A chosen fault hits the first of the adds; some of them switch hashes.
+    for (int i = 0; i < count; ++i) Add(pair, SpreadCollidingKey(first + static_cast<uint32_t>(i), kFloodBlocks));
 }
 
 void DifferentialRun::Find(Pair& pair, const std::string& key) {

@@ -6,6 +6,7 @@
 
 #include "abi/Allocation.h"
 #include "abi/InterfacePtr.h"
+#include "abi/RandomSource.h"
 #include "abi/ScopedFault.h"
 #include "fuzz/BagModel.h"
 #include "fuzz/ByteStream.h"
@@ -34,6 +35,7 @@ private:
     void ChooseFault();
     void Add(Pair& pair, const std::string& key);
     void AddNumbered(Pair& pair);
+    void Flood(Pair& pair);
     void Find(Pair& pair, const std::string& key);
     void Item(Pair& pair);
     void MakeBag();
@@ -52,5 +54,7 @@ private:
     bool faultChosen_ = false;
     com::FaultMode faultMode_ = com::FaultMode::None;
     uint64_t faultAt_ = 0;
+    bool randomDenied_ = false;
     std::optional<com::ScopedFault> fault_;  // armed between StartFault and EndFault
+    std::optional<com::ScopedRandomSource> noRandom_;  // likewise, when the fault denies random bytes
 };

@@ -2,9 +2,12 @@
 // in turn. A call that cannot finish leaves the bag as it was and nothing
 // allocated, a call that needs no memory to do its work does it anyway, and
 // the next call without a fault works.
+#include "abi/RandomSource.h"
+#include "reliability/CollidingKeys.h"
 #include "support/BagInspector.h"
 #include "support/TestSupport.h"
 
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -37,6 +40,18 @@ void BagOf(Scene& scene, int count, std::string_view argument) {
     ASSERT_TRUE(scene.bag);
     FillNumbered(scene.bag.get(), count);
     if (!argument.empty()) scene.text = MakeString(argument);
+}
+
+// A full bag whose last strings all lie on one chain under the unkeyed
+// spread, one longer than an Add may walk; the argument is one more of them.
+void FloodedFullBag(Scene& scene) {
+    constexpr int kOnOneChain = static_cast<int>(cTermhoard::kLongestFairWalk) + 1;
+    BagOf(scene, 53 - kOnOneChain, {});
+    for (int i = 0; i < kOnOneChain; ++i)
+        ASSERT_EQ(scene.bag->Add(MakeString(SpreadCollidingKey(static_cast<uint32_t>(i), 6)).address()),
+                  53 - kOnOneChain + i);
+    ASSERT_FALSE(BagInspector(scene.bag.get()).Keyed());
+    scene.text = MakeString(SpreadCollidingKey(kOnOneChain, 6));
 }
 
 const Operation kOperations[] = {
@@ -77,6 +92,9 @@ const Operation kOperations[] = {
     // and goes again when the growth after it fails.
     {"Add that grows the table", [](Scene& s) { BagOf(s, 97, "grows" + std::string(70000, '\xFE')); },
      [](Scene& s) { return s.bag->Add(s.text.address()) == 97; }, false},
+    // Grows the table and moves the bag to its keyed hash in one call.
+    {"Add that grows and switches to the keyed hash", &FloodedFullBag,
+     [](Scene& s) { return s.bag->Add(s.text.address()) == 53 && BagInspector(s.bag.get()).Keyed(); }, false},
     // Without memory for the copy the answer is the null handle, nothing else.
     {"Item", [](Scene& s) { BagOf(s, 20, {}); },
      [](Scene& s) {
@@ -198,7 +216,14 @@ protected:
     }
 };
 
+// One key for every bag, so that calls from the same start give the same layout.
+bool FixedRandomBytes(void* bytes, std::size_t count) {
+    std::memset(bytes, 0x3C, count);
+    return true;
+}
+
 TEST_F(FaultInjection, EveryAllocationOfEveryOperation) {
+    const com::ScopedRandomSource sameKey(&FixedRandomBytes);
     uint64_t points = 0;
     for (const Operation& operation : kOperations) {
         for (const com::FaultMode mode : {com::FaultMode::FailOne, com::FaultMode::FailFrom}) {

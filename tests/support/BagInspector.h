@@ -1,5 +1,6 @@
 // Reads a bag's layout so tests can check the invariants that its design
-// comment states, and take a snapshot to compare before and after a call.
+// comment states, count the records a lookup reads by walking the layout
+// itself, and take a snapshot to compare before and after a call.
 #pragma once
 
 #include "core/cTermhoard.h"
@@ -15,19 +16,26 @@ public:
 
     int32_t TableSize() const { return bag_->TableSize; }
     int32_t ItemCount() const { return bag_->ItemCount; }
-    uint32_t EntrySlots() const { return bag_->Entries.length(); }
+    uint32_t DirectorySlots() const { return bag_->Directory.Length(); }
     uint32_t BucketSlots() const { return bag_->Buckets.Count(); }
+    bool Keyed() const { return bag_->Spread.Keyed(); }
     // The index of the string that heads chain b, plus one; 0 for an empty chain.
     int32_t Bucket(uint32_t b) const {
         const TextRecord* head = bag_->Buckets.HeadOf(b);
         return head == nullptr ? 0 : head->index + 1;
     }
-    cBagEntry* Entry(int32_t i) const { return bag_->Entries[static_cast<uint32_t>(i)]; }
+    // The index of the string after string i on its chain; -1 at the end.
+    int32_t NextIndex(int32_t i) const;
+    // The stored bytes of string i, through the directory.
+    std::string_view Text(int32_t i) const { return bag_->TextAt(i); }
     // The bucket whose chain holds (or would hold) these bytes.
-    uint32_t BucketOf(std::string_view bytes) const { return bag_->Buckets.BucketOf(SpreadOf(bytes)); }
+    uint32_t BucketOf(std::string_view bytes) const { return bag_->Buckets.BucketOf(bag_->Spread.Of(bytes)); }
     // How many strings chain b holds.
     int32_t ChainLength(uint32_t b) const;
-    // The mean number of records a lookup reads to find each stored string.
+    // How many records a lookup of bytes reads: none when the marks rule the
+    // chain out, else the chain's records down to the equal one or its end.
+    uint32_t ReadsToFind(std::string_view bytes) const;
+    // The mean of ReadsToFind over every stored string.
     double MeanReadsPerHit() const;
     std::size_t TextBlocks() const { return bag_->Texts.BlockCount(); }
 
@@ -36,17 +44,21 @@ public:
 
     struct Snapshot {
         int32_t tableSize;
+        bool keyed;
         std::vector<std::string> strings;  // by index
         std::vector<int32_t> buckets;      // as Bucket gives them
-        std::vector<int32_t> nextIndices;  // of stored entries
+        std::vector<int32_t> nextIndices;  // of stored strings
         bool operator==(const Snapshot& other) const {
-            return tableSize == other.tableSize && strings == other.strings && buckets == other.buckets &&
-                   nextIndices == other.nextIndices;
+            return tableSize == other.tableSize && keyed == other.keyed && strings == other.strings &&
+                   buckets == other.buckets && nextIndices == other.nextIndices;
         }
     };
     Snapshot Take() const;
 
 private:
+    testing::AssertionResult RecordsMatchTheDirectory() const;
+    testing::AssertionResult ChainsHoldEveryString() const;
+
     cTermhoard* bag_;
 };
 

@@ -351,4 +351,134 @@ TEST_F(LateBinding, StandardDispatchInvokesByName) {
     EXPECT_EQ(own, nullptr);
 }
 
+// The bytes face's calls: plain bytes and a length in, the bag's own bytes
+// and their length out.
+struct BytesCall {
+    const wchar_t* operation;
+    std::string text;  // AddBytes, FindBytes, ContainsBytes
+    int32_t number;    // their length, or ItemBytes's index
+    std::string expected;
+};
+
+const std::vector<BytesCall>& BytesCallTable() {
+    static const std::vector<BytesCall> calls = {
+        {L"AddBytes", "a\0b"s, 3, "I4 0"},
+        {L"AddBytes", "\xFF\xFE\x80", 3, "I4 1"},
+        {L"AddBytes", "", 0, "I4 2"},
+        {L"AddBytes", "a\0b"s, 3, "I4 0"},
+        {L"AddBytes", "abc", -1, "I4 -1"},
+        {L"FindBytes", "\xFF\xFE\x80", 3, "I4 1"},
+        {L"FindBytes", "\xFF\xFE\x80", 2, "I4 -1"},
+        {L"FindBytes", "", 0, "I4 2"},
+        {L"ContainsBytes", "a\0b"s, 3, "I4 -1"},
+        {L"ContainsBytes", "a\0b\0"s, 4, "I4 0"},
+        {L"ItemBytes", "", 0, "I4 -1, 61 00 62"},
+        {L"ItemBytes", "", 1, "I4 -1, ff fe 80"},
+        {L"ItemBytes", "", 2, "I4 -1,"},
+        {L"ItemBytes", "", 3, "I4 0, null, 0"},
+        {L"ItemBytes", "", -1, "I4 0, null, 0"},
+        {L"ItemBytes", "", INT_MIN, "I4 0, null, 0"},
+    };
+    return calls;
+}
+
+std::string DescribeBytes(const BytesCall& call) {
+    return Utf8(call.operation) + "(" + HexBytes(call.text.data(), call.text.size()) + " ; " +
+           std::to_string(call.number) + ")";
+}
+
+// What ItemBytes handed out, in words: the answer, the bytes at the address
+// (or "null") and, for a null address, the length.
+std::string LentOutcome(int32_t answer, const void* bytes, int32_t length) {
+    std::string words = NumberText(answer) + ",";
+    if (bytes == nullptr) return words + " null, " + std::to_string(length);
+    if (length < 0) return words + " length " + std::to_string(length);
+    return words + HexBytes(bytes, size_t(length));
+}
+
+// Through the header's C++ declaration.
+std::vector<std::string> RunBytesTable(iTermhoard2* bag) {
+    std::vector<std::string> outcomes;
+    for (const BytesCall& call : BytesCallTable()) {
+        const std::wstring operation = call.operation;
+        const char* text = call.text.data();
+        if (operation == L"AddBytes") outcomes.push_back(NumberText(bag->AddBytes(text, call.number)));
+        if (operation == L"FindBytes") outcomes.push_back(NumberText(bag->FindBytes(text, call.number)));
+        if (operation == L"ContainsBytes") outcomes.push_back(NumberText(bag->ContainsBytes(text, call.number)));
+        if (operation == L"ItemBytes") {
+            const void* bytes = text;
+            int32_t length = -7;
+            const int32_t answer = bag->ItemBytes(call.number, &bytes, &length);
+            outcomes.push_back(LentOutcome(answer, bytes, length));
+        }
+    }
+    return outcomes;
+}
+
+// Everything from the type library's description of iTermhoard2: each
+// parameter is given by its type, a byte pointer the call's bytes, a 32-bit
+// value the call's number, a pointer to a pointer or to a 32-bit value the
+// address of a variable to write.
+std::string RunDescribed(void* bag, ITypeInfo* description, const BytesCall& call) {
+    const int index = FunctionIndexByName(description, call.operation);
+    if (index < 0) return "no such function";
+    FunctionDescription function(description, UINT(index));
+    if (!function) return "no description";
+    const void* lent = call.text.data();
+    int32_t length = -7;
+    std::vector<VARIANTARG> values(size_t(function->cParams));
+    std::vector<VARTYPE> types;
+    std::vector<VARIANTARG*> pointers;
+    for (SHORT i = 0; i < function->cParams; ++i) {
+        const TYPEDESC& type = function->lprgelemdescParam[i].tdesc;
+        const std::string shape = TypeText(description, type);
+        VARIANTARG& value = values[size_t(i)];
+        VariantInit(&value);
+        if (shape == "I4") {
+            V_VT(&value) = VT_I4;
+            V_I4(&value) = call.number;
+        } else if (shape == "UI1*") {
+            V_VT(&value) = VT_BYREF | VT_UI1;
+            V_UI1REF(&value) = reinterpret_cast<BYTE*>(const_cast<char*>(call.text.data()));
+        } else if (shape == "UI1**") {
+            V_VT(&value) = VT_BYREF | VT_UI1;  // any pointer travels as one
+            V_BYREF(&value) = &lent;
+        } else if (shape == "I4*") {
+            V_VT(&value) = VT_BYREF | VT_I4;
+            V_I4REF(&value) = reinterpret_cast<LONG*>(&length);
+        } else {
+            return "parameter " + std::to_string(i) + " of type " + shape;
+        }
+        types.push_back(V_VT(&value));
+        pointers.push_back(&value);
+    }
+    VARIANT result;
+    VariantInit(&result);
+    const HRESULT called = DispCallFunc(bag, function->oVft, function->callconv, function->elemdescFunc.tdesc.vt,
+                                        UINT(function->cParams), types.data(), pointers.data(), &result);
+    if (called != S_OK) return "DispCallFunc failed: " + std::to_string(called);
+    if (std::wstring(call.operation) == L"ItemBytes") return LentOutcome(V_I4(&result), lent, length);
+    return OutcomeText(result);
+}
+
+TEST_F(LateBinding, GenericCallerReachesTheBytesFace) {
+    com::InterfacePtr<ITypeInfo> description;
+    ASSERT_EQ(types_->GetTypeInfoOfGuid(IID_iTermhoard2, description.put()), S_OK);
+    com::InterfacePtr<iTermhoard> slotBag = NewBag();
+    com::InterfacePtr<iTermhoard> genericBag = NewBag();
+    ASSERT_TRUE(slotBag && genericBag);
+    com::InterfacePtr<iTermhoard2> slotBytes, genericBytes;
+    ASSERT_EQ(slotBag->QueryInterface(IID_iTermhoard2, slotBytes.put_void()), S_OK);
+    ASSERT_EQ(genericBag->QueryInterface(IID_iTermhoard2, genericBytes.put_void()), S_OK);
+
+    const std::vector<std::string> direct = RunBytesTable(slotBytes.get());
+    for (size_t row = 0; row < BytesCallTable().size(); ++row) {
+        const BytesCall& call = BytesCallTable()[row];
+        SCOPED_TRACE("call " + std::to_string(row) + ": " + DescribeBytes(call));
+        EXPECT_EQ(direct[row], call.expected) << "through the slot";
+        EXPECT_EQ(RunDescribed(genericBytes.get(), description.get(), call), direct[row]) << "through the type library";
+    }
+    EXPECT_EQ(genericBag->Count(), 3);
+}
+
 }  // namespace

@@ -1,20 +1,32 @@
 # The release package: `cmake --build --preset windows --target package`
-# makes Termhoard-<version>-win32.zip (one folder of that name inside) and
-# its SHA-256 file beside it in the build folder; the 64-bit build makes
-# Termhoard-<version>-win64.zip. A zip holds what `cmake --install` lays out
-# for its architecture (the library, its import libraries and .def, the type
-# library, header and IDL, the CMake package) and, for a user who only has
-# the zip, the example, the README, the ABI document and the licence.
+# makes, in the build folder, Termhoard-<version>-win32.zip (one folder of
+# that name inside) and Termhoard-<version>-win32-symbols.zip (the symbols
+# files the shipped binaries name), each with its SHA-256 file; the 64-bit
+# build makes the -win64 pair. The kit zip holds what `cmake --install` lays
+# out for its architecture (the library, its import libraries and .def, the
+# type library, header and IDL, the CMake and pkg-config packages) and, for a
+# user who only has the zip, the kit's README, the changelog, the ABI document,
+# the examples and the licence. Both zips are the same bytes for the same
+# sources (cmake/reproducible_zip.py).
 if(NOT WIN32)
     return()
 endif()
+include(${PROJECT_SOURCE_DIR}/cmake/Reproducible.cmake)
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
 # The licence's copyright line, which the DLL's version resource repeats.
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE TERMHOARD_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
 
-install(FILES README.md LICENSE DESTINATION .)
+install(FILES docs/kit/README.md LICENSE CHANGELOG.md DESTINATION .)
 install(FILES docs/abi.md DESTINATION docs)
 install(FILES examples/CMakeLists.txt examples/ListWords.c DESTINATION examples)
+install(FILES examples/go/go.mod examples/go/main.go examples/go/termhoard.go DESTINATION examples/go)
+install(FILES examples/rust/termhoard_client.rs DESTINATION examples/rust)
+
+# pkg-config's view of the kit for MinGW-w64 clients, one file per
+# architecture; its paths are relative to where it lies.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/termhoard.pc.in ${PROJECT_BINARY_DIR}/termhoard.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/termhoard.pc DESTINATION lib/${TERMHOARD_ARCH}/pkgconfig)
 
 # What the package ships is built by this target (all of it is install rules
 # of the targets it names), so that a package can be made without building
@@ -24,18 +36,19 @@ add_custom_target(termhoard_package_contents DEPENDS Termhoard termhoard_msvc_im
 # Windows kits name their architecture win32 or win64.
 set(TERMHOARD_PACKAGE_SYSTEM_x86 win32)
 set(TERMHOARD_PACKAGE_SYSTEM_x64 win64)
-set(TERMHOARD_PACKAGE_SYSTEM ${TERMHOARD_PACKAGE_SYSTEM_${TERMHOARD_ARCH}})
-set(CPACK_PACKAGE_NAME Termhoard)
-set(CPACK_PACKAGE_VENDOR "The Termhoard authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "An insertion-ordered bag of byte strings for Windows")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_SYSTEM_NAME ${TERMHOARD_PACKAGE_SYSTEM})
-set(TERMHOARD_PACKAGE_FILE_NAME Termhoard-${PROJECT_VERSION}-${TERMHOARD_PACKAGE_SYSTEM})
-set(CPACK_PACKAGE_FILE_NAME ${TERMHOARD_PACKAGE_FILE_NAME})
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_GENERATOR ZIP)
-set(CPACK_SOURCE_GENERATOR "")
-set(CPACK_PACKAGE_CHECKSUM SHA256)
-set(CPACK_VERBATIM_VARIABLES ON)
-include(CPack)
+set(TERMHOARD_PACKAGE_FILE_NAME Termhoard-${PROJECT_VERSION}-${TERMHOARD_PACKAGE_SYSTEM_${TERMHOARD_ARCH}})
+# The zips' own time stamps are the build's one moment, as are its binaries'.
+set(TERMHOARD_MAKE_PACKAGE ${CMAKE_COMMAND}
+    -DBUILD_DIR=${PROJECT_BINARY_DIR}
+    -DPACKAGE_NAME=${TERMHOARD_PACKAGE_FILE_NAME}
+    -DPYTHON=${Python3_EXECUTABLE}
+    -DSOURCE_DATE_EPOCH=${TERMHOARD_SOURCE_DATE_EPOCH}
+)
+# CMake keeps the name "package" for CPack while a build folder holds a
+# CPack configuration, which builds made before this target left behind.
+file(REMOVE ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake)
+add_custom_target(package
+    COMMAND ${TERMHOARD_MAKE_PACKAGE} -DOUTPUT_DIR=${PROJECT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/MakePackage.cmake
+    DEPENDS termhoard_package_contents
+    VERBATIM
+)

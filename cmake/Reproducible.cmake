@@ -29,3 +29,13 @@ function(termhoard_release_binary target)
         VERBATIM
     )
 endfunction()
+
+# termhoard_install_symbols(<target> <destination>): installs the symbols file
+# that termhoard_release_binary made for <target> beside where the binary
+# goes, as the component Symbols, which the symbols zip holds.
+function(termhoard_install_symbols target destination)
+    if(MSVC OR NOT CMAKE_OBJCOPY)
+        return()
+    endif()
+    install(FILES $<TARGET_FILE:${target}>.debug DESTINATION ${destination} COMPONENT Symbols)
+endfunction()

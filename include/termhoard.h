@@ -42,6 +42,20 @@
 #endif
 #include <stdint.h>
 
+/* The release this header describes, which Termhoard.dll's version resource
+   repeats. TERMHOARD_VERSION_NUMBER is 0xMMmmpp (major, minor, patch), for
+   comparisons in #if. */
+#define TERMHOARD_VERSION_MAJOR 1
+#define TERMHOARD_VERSION_MINOR 0
+#define TERMHOARD_VERSION_PATCH 0
+#define TERMHOARD_VERSION_NUMBER \
+    ((TERMHOARD_VERSION_MAJOR << 16) | (TERMHOARD_VERSION_MINOR << 8) | TERMHOARD_VERSION_PATCH)
+/* Two steps, so that the parts are expanded before they are quoted. */
+#define TERMHOARD_VERSION_TEXT_OF(major, minor, patch) #major "." #minor "." #patch
+#define TERMHOARD_VERSION_TEXT_EXPANDED(major, minor, patch) TERMHOARD_VERSION_TEXT_OF(major, minor, patch)
+#define TERMHOARD_VERSION \
+    TERMHOARD_VERSION_TEXT_EXPANDED(TERMHOARD_VERSION_MAJOR, TERMHOARD_VERSION_MINOR, TERMHOARD_VERSION_PATCH)
+
 #ifdef __cplusplus
 #define TERMHOARD_EXTERN_C extern "C"
 #else

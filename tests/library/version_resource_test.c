@@ -1,7 +1,9 @@
 /* Termhoard.dll says what it is in its properties: product, file and product
-   versions, and the licence's copyright line. */
+   versions (those of the header's version macros), and the licence's
+   copyright line. */
 #include "Check.h"
 #include "LibraryFile.h"
+#include "termhoard.h"
 
 #include <windows.h>
 #include <stdlib.h>
@@ -16,6 +18,12 @@ static const char* StringValue(const void* info, const char* name) {
     return (const char*)value;
 }
 
+/* 0xMMmmpp from a version resource's pair of words major.minor and
+   patch.build. */
+static uint32_t VersionNumber(DWORD versionHigh, DWORD versionLow) {
+    return ((uint32_t)HIWORD(versionHigh) << 16) | ((uint32_t)LOWORD(versionHigh) << 8) | HIWORD(versionLow);
+}
+
 static void CheckVersionInfo(const void* info) {
     VS_FIXEDFILEINFO* fixed = NULL;
     UINT length = 0;
@@ -27,6 +35,7 @@ static void CheckVersionInfo(const void* info) {
     CHECK_HR(fixed->dwFileVersionLS, versionLow);
     CHECK_HR(fixed->dwProductVersionMS, versionHigh);
     CHECK_HR(fixed->dwProductVersionLS, versionLow);
+    CHECK_HR(VersionNumber(fixed->dwFileVersionMS, fixed->dwFileVersionLS), TERMHOARD_VERSION_NUMBER);
     CHECK_EQ(fixed->dwFileType, VFT_DLL);
     CHECK_STR(StringValue(info, "ProductName"), "Termhoard");
     CHECK_STR(StringValue(info, "FileVersion"), TERMHOARD_VERSION);

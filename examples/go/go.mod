@@ -1,0 +1,3 @@
+module termhoard.example/listwords
+
+go 1.19

@@ -1,0 +1,93 @@
+//go:build windows
+
+// ListWords in Go: adds words to a Termhoard bag through both faces (string
+// handles and plain bytes), lists the distinct ones in first-seen order, and
+// checks every answer against what the bag must say. It ends with 1 when one
+// is wrong.
+//
+//	GOOS=windows GOARCH=amd64 go build -o listwords.exe .   (GOARCH=386 for 32-bit)
+//
+// and run listwords.exe with the Termhoard.dll of its architecture beside it.
+package main
+
+import (
+	"bytes"
+	"fmt"
+	"os"
+)
+
+var wrong = 0
+
+func expect(good bool, what string, got interface{}) {
+	if !good {
+		wrong++
+		fmt.Printf("WRONG: %s: got %v\n", what, got)
+	}
+}
+
+func main() {
+	bag, err := NewBag()
+	if err != nil {
+		fmt.Fprintln(os.Stderr, "cannot load Termhoard.dll:", err)
+		os.Exit(1)
+	}
+	if bag == 0 {
+		fmt.Fprintln(os.Stderr, "no bag: out of memory")
+		os.Exit(1)
+	}
+
+	// Through string handles: the bag keeps its own copy of each.
+	for _, word := range []string{"red", "green", "red", "blue", "green"} {
+		fmt.Println(bag.Add([]byte(word)), word)
+	}
+	expect(bag.Find([]byte("blue")) == 2, `Find("blue")`, bag.Find([]byte("blue")))
+	expect(bag.Find([]byte("Blue")) == -1, `Find("Blue")`, bag.Find([]byte("Blue")))
+
+	face := bag.Bytes()
+	if face == 0 {
+		fmt.Fprintln(os.Stderr, "this Termhoard.dll has no bytes face")
+		os.Exit(1)
+	}
+	expect(face == bag, "the bytes face is the same object", face)
+
+	// Through plain bytes: zero and high bytes are bytes like any other, and
+	// the empty string is a string.
+	odd := []byte{0, 0xFF, 'x', 0}
+	expect(face.AddBytes(odd) == 3, "AddBytes(odd)", face.AddBytes(odd))
+	expect(face.AddBytes(nil) == 4, "AddBytes(empty)", face.AddBytes(nil))
+	expect(face.AddBytes([]byte("green")) == 1, `AddBytes("green")`, face.AddBytes([]byte("green")))
+	expect(bag.Find(odd) == 3, "Find(odd) of what AddBytes stored", bag.Find(odd))
+	expect(face.FindBytes([]byte("blue")) == 2, `FindBytes("blue")`, face.FindBytes([]byte("blue")))
+	expect(face.FindBytes(odd[:3]) == -1, "FindBytes of a prefix", face.FindBytes(odd[:3]))
+	expect(face.ContainsBytes([]byte("red")), `ContainsBytes("red")`, false)
+	expect(!face.ContainsBytes([]byte("re")), `ContainsBytes("re")`, true)
+	expect(bag.Contains(nil), "Contains(empty)", false)
+
+	count := bag.Count()
+	expect(count == 5, "Count", count)
+	fmt.Println(count, "distinct strings:")
+	for index := int32(0); index < count; index++ {
+		own, ok := face.ItemBytes(index)
+		copied := bag.Item(index)
+		expect(ok, "ItemBytes in range", index)
+		expect(bytes.Equal(own, copied), "ItemBytes and Item agree", fmt.Sprintf("%q and %q", own, copied))
+		fmt.Printf("%d %q\n", index, own)
+	}
+	for _, outside := range []int32{-1, count, 1 << 30} {
+		own, ok := face.ItemBytes(outside)
+		expect(!ok && own == nil, "ItemBytes out of range", outside)
+		expect(bag.Item(outside) == nil, "Item out of range", outside)
+	}
+
+	bag.Clear()
+	expect(bag.Count() == 0, "Count after Clear", bag.Count())
+	expect(face.FindBytes([]byte("red")) == -1, `FindBytes("red") after Clear`, face.FindBytes([]byte("red")))
+	face.Release()
+	bag.Release()
+
+	if wrong != 0 {
+		fmt.Println(wrong, "answers wrong")
+		os.Exit(1)
+	}
+	fmt.Println("all answers as expected")
+}

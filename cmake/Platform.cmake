@@ -23,13 +23,15 @@ if(TERMHOARD_SANITIZE)
     target_link_options(termhoard_platform INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Coverage for libFuzzer in everything it runs; the fuzzer's own program
-# links libFuzzer itself.
+# The coverage libFuzzer steers by, for the code it fuzzes (the core and the
+# differential run link it); the rest of the build compiles without it, and
+# the fuzzer's own program links libFuzzer itself.
+add_library(termhoard_fuzz_coverage INTERFACE)
 if(TERMHOARD_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "TERMHOARD_FUZZ needs clang, for libFuzzer (the asan preset sets it)")
     endif()
-    target_compile_options(termhoard_platform INTERFACE -fsanitize=fuzzer-no-link)
+    target_compile_options(termhoard_fuzz_coverage INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 if(TERMHOARD_SANITIZE_THREAD)

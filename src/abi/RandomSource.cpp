@@ -16,18 +16,19 @@ bool DrawRandom(void* bytes, std::size_t count) { return current.load(std::memor
 ScopedRandomSource::ScopedRandomSource(RandomSource source) : previous_(current.exchange(source)) {}
 ScopedRandomSource::~ScopedRandomSource() { current.store(previous_); }
 
-#ifdef _WIN32
 }  // namespace com
 
-// advapi32's generator (RtlGenRandom), which needs no provider handle.
+#ifdef _WIN32
+// advapi32's generator (RtlGenRandom), which needs no provider handle; the
+// Windows headers declare it under another name only.
 extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
+#endif
 
 namespace com {
 
 bool SystemRandom(void* bytes, std::size_t count) {
     if (count > std::numeric_limits<ULONG>::max()) return false;
-    return SystemFunction036(bytes, static_cast<ULONG>(count)) != FALSE;
+    return SystemFunction036(bytes, static_cast<ULONG>(count)) != 0;
 }
-#endif
 
 }  // namespace com

@@ -1,5 +1,5 @@
-/* The few platform types and string functions the portable code needs, for
-   native (non-Windows) builds. Layout and contract follow the Windows ones:
+/* The few platform types, string functions and the random generator the
+   portable code needs, for native (non-Windows) builds. Layout and contract follow the Windows ones:
    slot tables of function pointers, 16-byte ids, string handles that point
    just past a 32-bit byte-length prefix, a null handle being the empty
    string. Windows builds use the real headers instead. */
@@ -23,6 +23,8 @@ typedef uint32_t UINT;
 typedef uint16_t OLECHAR;
 typedef OLECHAR* BSTR;
 typedef const char* LPCSTR;
+typedef uint8_t BOOLEAN;
+typedef void* PVOID;
 
 typedef struct GUID {
     uint32_t Data1;
@@ -48,6 +50,9 @@ typedef const GUID* REFIID;
 BSTR SysAllocStringByteLen(LPCSTR bytes, UINT length);
 void SysFreeString(BSTR text);
 UINT SysStringByteLen(BSTR text);
+
+/* The system's random generator, filled from the kernel's. */
+BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
 
 #ifdef __cplusplus
 }

@@ -1,22 +1,20 @@
-// The system's random source of native builds: the kernel's.
-#include "abi/RandomSource.h"
+// The system's random generator of native builds: the kernel's.
+#include "host/HostPlatform.h"
 
 #include <sys/random.h>
 
 #include <cerrno>
+#include <cstddef>
 
-namespace com {
-
-bool SystemRandom(void* bytes, std::size_t count) {
-    auto* at = static_cast<unsigned char*>(bytes);
-    while (count > 0) {
-        const ssize_t got = getrandom(at, count, 0);
+extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length) {
+    auto* at = static_cast<unsigned char*>(buffer);
+    std::size_t left = length;
+    while (left > 0) {
+        const ssize_t got = getrandom(at, left, 0);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
+        if (got <= 0) return 0;
         at += got;
-        count -= static_cast<std::size_t>(got);
+        left -= static_cast<std::size_t>(got);
     }
-    return true;
+    return 1;
 }
-
-}  // namespace com

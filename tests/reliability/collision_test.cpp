@@ -89,6 +89,9 @@ TEST_F(Collisions, CraftedKeysMoveTheBagToItsKeyedHashAndSpreadThere) {
 // The Add that reads more than the fair number of records switches, no
 // Add before it.
 TEST_F(Collisions, TheSwitchComesWithTheFirstAddThatWalksTooFar) {
+    // A key drawn afresh each run would make the chain bound below hold only
+    // most of the time.
+    const com::ScopedRandomSource fixed(&FixedBytes);
     const std::vector<com::UniqueString> keys = SpreadCollidingHandles(40);
     com::InterfacePtr<iTermhoard> bag = MakeBag();
     const BagInspector inspect(bag.get());

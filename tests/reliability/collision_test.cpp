@@ -74,8 +74,8 @@ TEST_F(Collisions, TheKeysShareOneUnkeyedSpread) {
     for (const com::UniqueString& key : keys) ASSERT_EQ(SpreadOf(key.bytes()), spread) << "not a collision";
 }
 
-// Under one fixed key: with a key drawn afresh each run, the mean reads per
-// hit of this layout crossed the bound by chance in about 1 run of 12.
+// Under one fixed key, since the bound on reads per hit holds for most keys,
+// not for every one a run may draw.
 TEST_F(Collisions, CraftedKeysMoveTheBagToItsKeyedHashAndSpreadThere) {
     const com::ScopedRandomSource fixed(&FixedBytes);
     const std::vector<com::UniqueString> keys = SpreadCollidingHandles(kPatterns);

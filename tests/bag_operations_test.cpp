@@ -47,7 +47,7 @@ TEST_F(BagOperations, WorkedExample) {
 TEST_F(BagOperations, AbcAtTheLevelOfTheTable) {
     BagInspector bag = Inspect();
     EXPECT_EQ(bag.TableSize(), 53);
-    EXPECT_EQ(bag.DirectorySlots(), 53u);
+    EXPECT_EQ(bag.DirectoryPages(), 0u);
     for (uint32_t b = 0; b < 53; ++b) ASSERT_EQ(bag.Bucket(b), 0) << "bucket " << b;
     EXPECT_VALID_LAYOUT(bag_.get());
 
@@ -189,7 +189,7 @@ TEST_F(BagOperations, ClearKeepsTheCapacityAndStartsOver) {
     ASSERT_EQ(Inspect().TableSize(), 97);
     bag_->Clear();
     EXPECT_EQ(Inspect().TableSize(), 97);
-    EXPECT_EQ(Inspect().DirectorySlots(), 97u);
+    EXPECT_EQ(Inspect().DirectoryPages(), 1u);
     EXPECT_EQ(bag_->Count(), 0);
     EXPECT_VALID_LAYOUT(bag_.get());
     for (int i = 0; i < 60; ++i) ASSERT_EQ(Find("key " + std::to_string(i)), -1);

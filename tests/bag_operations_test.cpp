@@ -251,6 +251,15 @@ TEST_F(BagOperations, ClearKeepsItsBlocksAndTheRefillAllocatesNothing) {
     EXPECT_EQ(Inspect().TextBlocks(), blocks);
     EXPECT_VALID_LAYOUT(bag_.get());
     for (int i = 0; i < 3000; i += 7) ASSERT_EQ(Item(i), "key " + std::to_string(i));
+
+    // Much shorter strings than before: each directory page's records now
+    // begin in an earlier block.
+    bag_ = MakeBag();
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(Add(std::string(40, 'x') + std::to_string(i)), i);
+    bag_->Clear();
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(Add(std::to_string(i)), i);
+    EXPECT_VALID_LAYOUT(bag_.get());
+    for (int i = 0; i < 3000; i += 7) ASSERT_EQ(Item(i), std::to_string(i));
 }
 
 // Records beyond a bag's located blocks (its first 8 GiB of text) are named by

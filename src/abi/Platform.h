@@ -1,5 +1,5 @@
 // The platform's COM types, ids, status values and string functions, from
-// the Windows headers (native builds have stand-ins of them, src/host/system),
+// the Windows headers (native builds have stand-ins of them, host/include),
 // and the comparisons of ids that every object makes.
 #pragma once
 

@@ -20,7 +20,7 @@ ScopedRandomSource::~ScopedRandomSource() { current.store(previous_); }
 
 // advapi32's generator (RtlGenRandom), which needs no provider handle; the
 // Windows headers declare it under another name only. Native builds define
-// it over the kernel's (src/host/HostRandom.cpp).
+// it over the kernel's (host/HostRandom.cpp).
 extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
 
 namespace com {

@@ -1,4 +1,4 @@
-/* The string-handle functions of native builds (src/host/HostStrings.cpp),
+/* The string-handle functions of native builds (host/HostStrings.cpp),
    with the platform's contract: a handle points just past a 32-bit byte
    length, and the null handle is the empty string. */
 #ifndef TERMHOARD_HOST_OLEAUTO_H

@@ -216,7 +216,7 @@ func firstInt32(values []int32) *int32 {
 // times that. For one string now and then, the single calls are as good.
 // Much longer batches gain little more, and with GOMAXPROCS=1 they lose: the
 // runtime hands its one processor off during a call that lasts longer than
-// its monitor's tick (20 µs, about a hundred lookups in a large bag).
+// its monitor's tick (20 µs, less than a hundred lookups in a large bag).
 
 // AddMany stores every string of the batch, as AddBytes would, and answers
 // their indices (valid until the batch is used again) and how many strings

@@ -10,43 +10,48 @@ namespace {
 struct Goal {
     const char* peer;       // whose figure is judged
     const char* measure;    // an operation's name or another measure
-    const char* reference;  // the peer whose same figure it is divided by; null: the figure itself
+    const char* reference;  // the peer whose figure it is divided by; null: the figure itself
     double atMost;
     const char* keys = nullptr;  // the one key set it applies to; null: all
     std::size_t n = 0;           // the one N it applies to; 0: all
-    const char* arch = nullptr;  // the one build it applies to; null: all
+    // The reference's measure when it is not the same as the judged one.
+    const char* referenceMeasure = nullptr;
 };
 
 constexpr const char* kBag = "Termhoard";
+constexpr const char* kBaseline = "Termhoard baseline";
 constexpr const char* kBytesFace = "Termhoard bytes";
 constexpr const char* kSet = "tsl::ordered_set";
-constexpr const char* kSetFromBytes = "tsl from bytes";
+constexpr const char* kSetOnVector = "tsl on vector";
 constexpr const char* kInterner = "unordered_map+vector";
 constexpr std::size_t kMillion = 1000000;
 
-const Goal kGoals[] = {
-    {kBag, "Add new", kSet, 0.85},
-    {kBag, "Add present", kSet, 0.8},
-    {kBag, "Find hit", kSet, 0.8},
-    {kBag, "Find miss", kSet, 0.85},
-    {kBag, "Clear", kSet, 0.6},
-    {kBag, "Refill after Clear", kSet, 0.85},
-    {kBag, "Destroy full", kSet, 0.5},
-    {kBag, "Add new", kInterner, 1},
-    {kBag, "Add present", kInterner, 1},
-    {kBag, "Find hit", kInterner, 1},
-    {kBag, "Find miss", kInterner, 1},
-    {kBag, "Clear", kInterner, 1},
-    {kBag, "Refill after Clear", kInterner, 1},
-    {kBag, "Destroy full", kInterner, 1},
-    {kBag, "records read per hit", nullptr, 1.5},
-    {kBag, "heap B per string", kSet, 1, nullptr, kMillion},
-    {kBag, "committed B per string", nullptr, 40, "len12", kMillion, "x86"},
-    {kBag, "committed B per string", kSet, 1, "len12", kMillion, "x64"},
-    {kBytesFace, "Find hit", kSetFromBytes, 1},
-    {kBytesFace, "Add new", kSetFromBytes, 0.85},
-    {kBytesFace, "Item", kSetFromBytes, 2},
-};
+const char* const kLookups[] = {"Add new", "Add present", "Find hit", "Find miss"};
+const char* const kHandleFace[] = {"Add new", "Add present", "Find hit", "Find miss", "Item",
+                                   "Clear", "Refill after Clear", "Clear+refill", "Destroy full"};
+
+std::vector<Goal> MakeGoals() {
+    std::vector<Goal> goals;
+    goals.push_back({kBag, "committed B per string", nullptr, 36, "len12", kMillion});
+    // The bytes face against the peers given the same plain bytes.
+    for (const char* set : {kSet, kSetOnVector}) {
+        for (const char* operation : kLookups) goals.push_back({kBytesFace, operation, set, 0.8});
+    }
+    for (const char* operation : kLookups) goals.push_back({kBytesFace, operation, kInterner, 1});
+    goals.push_back({kBytesFace, "Clear+refill", kSet, 0.7});
+    goals.push_back({kBytesFace, "Clear+refill", kSetOnVector, 0.7});
+    goals.push_back({kBytesFace, "Clear+refill", kInterner, 0.8});
+    goals.push_back({kBytesFace, "Destroy full", kSet, 0.5});
+    goals.push_back({kBytesFace, "Destroy full", kSetOnVector, 0.5});
+    // Reading a string back, against the least its call can cost.
+    goals.push_back({kBytesFace, "Item", kBytesFace, 1.5, nullptr, 0, "Count (empty slot call)"});
+    goals.push_back({kBag, "Item", kBag, 1.1, nullptr, 0, "SysAllocStringByteLen+SysFreeString"});
+    // The handle face against the baseline build, in the same process.
+    for (const char* operation : kHandleFace) goals.push_back({kBag, operation, kBaseline, 1});
+    goals.push_back({kBag, "records read per hit", nullptr, 1.5});
+    goals.push_back({kBag, "keyed hash switches", nullptr, 0});
+    return goals;
+}
 
 bool AppliesTo(const Goal& goal, const std::string& keys, std::size_t n) {
     return (goal.keys == nullptr || keys == goal.keys) && (goal.n == 0 || n == goal.n);
@@ -56,8 +61,11 @@ std::string Describe(const Goal& goal) {
     char bound[32];
     std::snprintf(bound, sizeof bound, "%g", goal.atMost);
     std::string text = std::string(goal.peer) + " " + goal.measure;
-    text += goal.reference == nullptr ? std::string(" <= ") + bound
-                                      : std::string(" / ") + goal.reference + " <= " + bound;
+    if (goal.reference != nullptr) {
+        text += std::string(" / ") + goal.reference;
+        if (goal.referenceMeasure != nullptr) text += std::string(" ") + goal.referenceMeasure;
+    }
+    text += std::string(" <= ") + bound;
     if (goal.keys != nullptr) text += std::string(", ") + goal.keys;
     if (goal.n != 0) text += ", N = " + std::to_string(goal.n);
     return text;
@@ -67,14 +75,15 @@ std::string Describe(const Goal& goal) {
 std::optional<double> FigureOf(const Goal& goal, const Results& results, const std::string& keys, std::size_t n) {
     const std::optional<double> own = results.Get(keys, n, goal.peer, goal.measure);
     if (!own || goal.reference == nullptr) return own;
-    const std::optional<double> other = results.Get(keys, n, goal.reference, goal.measure);
+    const char* measure = goal.referenceMeasure != nullptr ? goal.referenceMeasure : goal.measure;
+    const std::optional<double> other = results.Get(keys, n, goal.reference, measure);
     if (!other) return std::nullopt;
     return *own / *other;
 }
 
 }  // namespace
 
-bool JudgeGoals(const Results& results, const std::string& arch, std::ostream& out) {
+bool JudgeGoals(const Results& results, std::ostream& out) {
     std::vector<std::string> keySets;
     std::vector<std::size_t> sizes;
     for (const auto& [keys, n] : results.Workloads()) {
@@ -86,8 +95,7 @@ bool JudgeGoals(const Results& results, const std::string& arch, std::ostream& o
     int missed = 0;
     std::string tables;
     // A table per goal: a row per key set, a column per N.
-    for (const Goal& goal : kGoals) {
-        if (goal.arch != nullptr && arch != goal.arch) continue;
+    for (const Goal& goal : MakeGoals()) {
         std::string rows;
         for (const std::string& keys : keySets) {
             std::string row = "| " + keys + " |";

@@ -85,24 +85,32 @@ std::optional<double> FigureOf(const Goal& goal, const Results& results, const s
 
 bool JudgeGoals(const Results& results, std::ostream& out) {
     std::vector<std::string> keySets;
-    std::vector<std::size_t> sizes;
+    std::vector<std::size_t> allSizes;
     for (const auto& [keys, n] : results.Workloads()) {
         if (std::find(keySets.begin(), keySets.end(), keys) == keySets.end()) keySets.push_back(keys);
-        if (std::find(sizes.begin(), sizes.end(), n) == sizes.end()) sizes.push_back(n);
+        if (std::find(allSizes.begin(), allSizes.end(), n) == allSizes.end()) allSizes.push_back(n);
     }
-    std::sort(sizes.begin(), sizes.end());
+    std::sort(allSizes.begin(), allSizes.end());
     int met = 0;
     int missed = 0;
     std::string tables;
-    // A table per goal: a row per key set, a column per N.
+    // A table per goal: a row per key set, a column per N that has a figure.
     for (const Goal& goal : MakeGoals()) {
+        const auto figure = [&](const std::string& keys, std::size_t n) {
+            return AppliesTo(goal, keys, n) ? FigureOf(goal, results, keys, n) : std::nullopt;
+        };
+        std::vector<std::size_t> sizes;
+        for (const std::size_t n : allSizes) {
+            if (std::any_of(keySets.begin(), keySets.end(), [&](const std::string& keys) { return figure(keys, n); }))
+                sizes.push_back(n);
+        }
+        if (sizes.empty()) continue;
         std::string rows;
         for (const std::string& keys : keySets) {
             std::string row = "| " + keys + " |";
             bool any = false;
             for (const std::size_t n : sizes) {
-                const std::optional<double> value =
-                    AppliesTo(goal, keys, n) ? FigureOf(goal, results, keys, n) : std::nullopt;
+                const std::optional<double> value = figure(keys, n);
                 if (!value) {
                     row += " |";
                     continue;
@@ -116,7 +124,6 @@ bool JudgeGoals(const Results& results, std::ostream& out) {
             }
             if (any) rows += row + "\n";
         }
-        if (rows.empty()) continue;
         tables += "\n" + Describe(goal) + "\n\n| keys |";
         for (const std::size_t n : sizes) tables += " N = " + std::to_string(n) + " |";
         tables += "\n|---|";

@@ -1,6 +1,6 @@
 // The goals of the benchmark, one table of data, judged on the figures of a
 // run: each goal bounds a figure of one peer, either by itself or as a ratio
-// to the same figure of another peer.
+// to a figure of another peer (or of its own).
 #pragma once
 
 #include "Results.h"

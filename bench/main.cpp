@@ -218,6 +218,11 @@ int main(int argc, char** argv) {
         }
     }
     for (const auto& [kind, n] : largest) MeasureMemory(kind, n, options, results);
+    // The whole word list too, which no N of the timed runs takes.
+    if (options.Wants("words") && !words.empty()) {
+        const KeySet all = MakeKeySet("words", words.size(), words);
+        results.Put({"words", words.size(), TermhoardBag::kName, kSwitches, static_cast<double>(InspectBag(all).switches)});
+    }
 
     bool allMet = false;
     Print(results, options, std::cout, allMet);

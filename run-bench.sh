@@ -56,16 +56,27 @@ for arch in $arches; do
         cp "$(build_baseline "$preset")" "$build/bin/Termhoard-baseline.dll"
         baseline_option="--baseline Termhoard-baseline.dll"
     fi
-    "$build/wine-prefix.sh"
+    # Noted as a run of the build's Wine server, as a test run is: a test run
+    # ending beside it would otherwise stop the server, and the benchmark
+    # with it. A run that ends without stopping is forgotten once this
+    # shell has gone.
+    "$build/wine-prefix.sh" serve
     prefix="$(pwd)/$build/wineprefix"
     # Run as a user would: without the test runner's OANOCACHE, so the
     # platform's string cache works as it does for every client.
     code=0
+    rm -f "$build/bin/$arch.csv"
     (
         cd "$build/bin"
         WINEPREFIX="$prefix" WINEDEBUG=-all wine ./termhoard_bench.exe --csv "$arch.csv" $baseline_option "$@"
     ) >"$results/$arch.md" || code=$?
-    cp "$build/bin/$arch.csv" "$results/$arch.csv"
+    "$build/wine-prefix.sh" stop
+    # A process that Wine lost may still end with 0: the report decides.
+    if ! grep -q '^## Goals' "$results/$arch.md"; then
+        echo "$arch: the benchmark ended before its report" >&2
+        [ "$code" -ne 0 ] || code=1
+    fi
+    [ ! -f "$build/bin/$arch.csv" ] || cp "$build/bin/$arch.csv" "$results/$arch.csv"
     sed -n '/^## Goals/p' "$results/$arch.md" | sed "s/^## /$arch: /"
     # 2: the run finished and some goal was missed; anything else is a failure.
     if [ "$code" -ne 0 ] && [ "$status" -ne 1 ]; then status=$code; fi

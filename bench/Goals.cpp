@@ -1,5 +1,7 @@
 #include "Goals.h"
 
+#include "Median.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -16,6 +18,10 @@ struct Goal {
     std::size_t n = 0;           // the one N it applies to; 0: all
     // The reference's measure when it is not the same as the judged one.
     const char* referenceMeasure = nullptr;
+    // Judged once, on the median over every workload, rather than on each:
+    // for two builds of one library, whose figures differ by the machine's
+    // noise alone where the code is the same.
+    bool onMedian = false;
 };
 
 constexpr const char* kBag = "Termhoard";
@@ -46,8 +52,11 @@ std::vector<Goal> MakeGoals() {
     // Reading a string back, against the least its call can cost.
     goals.push_back({kBytesFace, "Item", kBytesFace, 1.5, nullptr, 0, "Count (empty slot call)"});
     goals.push_back({kBag, "Item", kBag, 1.1, nullptr, 0, "SysAllocStringByteLen+SysFreeString"});
-    // The handle face against the baseline build, in the same process.
-    for (const char* operation : kHandleFace) goals.push_back({kBag, operation, kBaseline, 1});
+    // The handle face against the baseline build, in the same process: the
+    // bound is what the same library paired with itself gave on a shared
+    // machine (medians of 0.97 to 1.05 over the operations).
+    for (const char* operation : kHandleFace)
+        goals.push_back({kBag, operation, kBaseline, 1.05, nullptr, 0, nullptr, true});
     goals.push_back({kBag, "records read per hit", nullptr, 1.5});
     goals.push_back({kBag, "keyed hash switches", nullptr, 0});
     return goals;
@@ -68,6 +77,7 @@ std::string Describe(const Goal& goal) {
     text += std::string(" <= ") + bound;
     if (goal.keys != nullptr) text += std::string(", ") + goal.keys;
     if (goal.n != 0) text += ", N = " + std::to_string(goal.n);
+    if (goal.onMedian) text += ", on the median over the workloads";
     return text;
 }
 
@@ -106,6 +116,7 @@ bool JudgeGoals(const Results& results, std::ostream& out) {
         }
         if (sizes.empty()) continue;
         std::string rows;
+        std::vector<double> values;
         for (const std::string& keys : keySets) {
             std::string row = "| " + keys + " |";
             bool any = false;
@@ -116,8 +127,9 @@ bool JudgeGoals(const Results& results, std::ostream& out) {
                     continue;
                 }
                 any = true;
-                const bool ok = *value <= goal.atMost;
-                (ok ? met : missed) += 1;
+                values.push_back(*value);
+                const bool ok = goal.onMedian || *value <= goal.atMost;
+                if (!goal.onMedian) (ok ? met : missed) += 1;
                 char cell[48];
                 std::snprintf(cell, sizeof cell, ok ? " %.2f |" : " **%.2f missed** |", *value);
                 row += cell;
@@ -129,6 +141,14 @@ bool JudgeGoals(const Results& results, std::ostream& out) {
         tables += "\n|---|";
         for (std::size_t i = 0; i < sizes.size(); ++i) tables += "---:|";
         tables += "\n" + rows;
+        if (goal.onMedian) {
+            const double median = Median(values);
+            const bool ok = median <= goal.atMost;
+            (ok ? met : missed) += 1;
+            char line[64];
+            std::snprintf(line, sizeof line, ok ? "\nmedian %.2f\n" : "\nmedian **%.2f missed**\n", median);
+            tables += line;
+        }
     }
     out << "\n## Goals: " << met << " met, " << missed << " missed\n" << tables;
     return missed == 0;

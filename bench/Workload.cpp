@@ -1,5 +1,6 @@
 #include "Workload.h"
 
+#include "Median.h"
 #include "Stopwatch.h"
 
 #include <algorithm>
@@ -59,11 +60,7 @@ void MeasureRound(Peer& peer, const KeySet& keys, const Expected& expected, Best
         peer.Destroy();
         return int64_t{0};
     });
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    peer.Destroy();  // for a peer that does not time it: no container outlives its round
 }
 
 }  // namespace

@@ -57,6 +57,11 @@ std::vector<Goal> MakeGoals() {
     // machine (medians of 0.97 to 1.05 over the operations).
     for (const char* operation : kHandleFace)
         goals.push_back({kBag, operation, kBaseline, 1.05, nullptr, 0, nullptr, true});
+    // Many strings a call, each batch gathered from where the caller keeps
+    // them, against one call per string.
+    for (const char* batch : {"Termhoard batch 16", "Termhoard batch 256", "Termhoard batch 4096"}) {
+        for (const char* operation : kLookups) goals.push_back({batch, operation, kBytesFace, 1});
+    }
     goals.push_back({kBag, "records read per hit", nullptr, 1.5});
     goals.push_back({kBag, "keyed hash switches", nullptr, 0});
     return goals;

@@ -11,6 +11,7 @@
 // file name than Termhoard.dll) and times its handle face beside the
 // current one's. The memory figures come from this program started again
 // with --probe, which builds one container in a process of its own.
+#include "BatchPeer.h"
 #include "Goals.h"
 #include "InspectedBag.h"
 #include "InternerPeer.h"
@@ -45,6 +46,8 @@ const char* const kDefaultWords = "/usr/share/dict/american-english";
 #endif
 
 const std::size_t kSizes[] = {1000, 100000, 1000000};
+// Strings per call of the batch face.
+const int32_t kBatches[] = {1, 16, 256, 4096};
 
 struct Options {
     std::string csv;
@@ -88,13 +91,20 @@ std::unique_ptr<Peer> MakePeer(const std::string& name) {
     if (name == Interner::kName) return std::make_unique<PeerOf<Interner>>();
     if (name == OrderedSet::kName) return std::make_unique<PeerOf<OrderedSet>>();
     if (name == OrderedSetOnVector::kName) return std::make_unique<PeerOf<OrderedSetOnVector>>();
+    for (const int32_t batch : kBatches) {
+        if (name == BatchPeer::NameOf(batch)) return std::make_unique<BatchPeer>(batch);
+    }
     return nullptr;
 }
 
 // The handle faces of both builds side by side, then the bytes face and the
-// peers given the same bytes.
-const std::vector<std::string> kPeers = {TermhoardBag::kName, TermhoardBaseline::kName, TermhoardBytes::kName,
-                                         OrderedSet::kName,   OrderedSetOnVector::kName, Interner::kName};
+// peers given the same bytes, then the batch face at each batch size.
+const std::vector<std::string> kPeers = [] {
+    std::vector<std::string> peers = {TermhoardBag::kName, TermhoardBaseline::kName, TermhoardBytes::kName,
+                                      OrderedSet::kName,   OrderedSetOnVector::kName, Interner::kName};
+    for (const int32_t batch : kBatches) peers.push_back(BatchPeer::NameOf(batch));
+    return peers;
+}();
 // Only these hold their strings differently: the bytes face is the same bag
 // reached another way.
 const std::vector<std::string> kMemoryPeers = {TermhoardBag::kName, TermhoardBaseline::kName, OrderedSet::kName,

@@ -13,7 +13,7 @@
 #                    face beside the current one's, in the same process
 set -eu
 cd "$(dirname "$0")"
-./cmake/bootstrap.sh
+./cmake/bootstrap.sh bench
 
 arches="x86 x64"
 baseline=""

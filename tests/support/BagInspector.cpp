@@ -1,13 +1,24 @@
 #include "support/BagInspector.h"
 
+RecordHandle BagInspector::ExpectedHandle(int32_t i) const {
+    return bag_->Texts.HandleOf(bag_->Directory.PlaceOf(i), i);
+}
+
 int32_t BagInspector::NextIndex(int32_t i) const {
-    const TextRecord* next = bag_->Directory[static_cast<uint32_t>(i)]->next;
-    return next == nullptr ? -1 : next->index;
+    const RecordHandle next = bag_->Texts.At(bag_->Directory.PlaceOf(i)).next;
+    return next == kNoRecord ? -1 : bag_->RecordOf(next).index;
+}
+
+int32_t BagInspector::IndexHandles() const {
+    int32_t handles = 0;
+    for (int32_t i = 0; i < ItemCount(); ++i) handles += IsLocated(ExpectedHandle(i)) ? 0 : 1;
+    return handles;
 }
 
 int32_t BagInspector::ChainLength(uint32_t b) const {
     int32_t length = 0;
-    for (const TextRecord* record = bag_->Buckets.HeadOf(b); record != nullptr; record = record->next) ++length;
+    for (RecordHandle handle = bag_->Buckets.HeadOf(b); handle != kNoRecord; handle = bag_->RecordOf(handle).next)
+        ++length;
     return length;
 }
 
@@ -16,9 +27,11 @@ uint32_t BagInspector::ReadsToFind(std::string_view bytes) const {
     const uint32_t b = bag_->Buckets.BucketOf(spread);
     if ((bag_->Buckets.MarksOf(b) & BucketIndex::MarkOf(spread)) == 0) return 0;
     uint32_t reads = 0;
-    for (const TextRecord* record = bag_->Buckets.HeadOf(b); record != nullptr; record = record->next) {
+    for (RecordHandle handle = bag_->Buckets.HeadOf(b); handle != kNoRecord;) {
+        const TextRecord& record = bag_->RecordOf(handle);
         ++reads;
-        if (record->Text() == bytes) break;
+        if (record.Text() == bytes) break;
+        handle = record.next;
     }
     return reads;
 }

@@ -4,7 +4,8 @@ the zips of a 32-bit and a 64-bit build:
 
 - one folder: all four zips unpack into it, the members two zips share are
   the same bytes, and every recipe of the README for either kit works there
-  as written, as do the MSVC-ABI clients of both architectures;
+  as written (the MSVC-ABI clients meet this layout in the kit tests, which
+  install both builds into one prefix);
 - a folder each, both on CMAKE_PREFIX_PATH, the other architecture's first:
   find_package passes over it and takes the consumer's own, for either
   architecture; given only the other one, it names what is missing."""
@@ -14,7 +15,6 @@ import os
 import sys
 import zipfile
 
-from kit_consumer import consume_kit
 from kit_readme import LISTING, check_readme_files, follow_readme
 from package_files import Failure, fresh_folder, lines, run, run_program, unpack
 
@@ -25,7 +25,6 @@ RECIPES = {
     "win32": ["MinGW-w64", "MinGW-w64 C++", "pkg-config", "CMake", "Go"],
     "win64": ["MinGW-w64", "MinGW-w64 C++", "pkg-config", "CMake", "Go", "Rust"],
 }
-MSVC_PROGRAMS = ["msvc_c_client.exe", "msvc_cpp_client.exe", "ListWords.exe", "ListWordsCpp.exe"]
 
 
 def make_zips(args, arch, output_dir):
@@ -93,8 +92,7 @@ def check_folder_each(kits, runner, work, generator):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     for option in ("x86-build-dir", "x64-build-dir", "work-dir", "package-folder", "source-date-epoch",
-                   "make-package", "generator", "runner", "msvc-consumer-dir", "msvc-toolchain-file-x86",
-                   "msvc-toolchain-file-x64"):
+                   "make-package", "generator", "runner"):
         parser.add_argument("--" + option, required=True)
     args = parser.parse_args()
     work = fresh_folder(args.work_dir)
@@ -109,9 +107,6 @@ def main():
         check_readme_files(kit, arch)
         follow_readme(kit, kit_system, args.runner, os.path.join(work, "readme-" + arch), args.generator,
                       RECIPES[kit_system])
-        consume_kit(kit, os.path.join(work, "msvc-" + arch), args.msvc_consumer_dir,
-                    getattr(args, "msvc_toolchain_file_" + arch), args.generator, "lib/%s/Termhoard.lib" % arch,
-                    MSVC_PROGRAMS, [args.runner])
 
     kits = {}
     for arch in ARCHES:

@@ -65,13 +65,14 @@ def recipes_of(kit, kit_system):
 def recipe_environment(runner, work_dir, generator):
     """The shell of the recipes: "wine" is this build's runner, which calls
     the real one; Debian's compilers come before any of a user's own
-    (rustup's rustc); Go keeps its caches in the build and fetches nothing."""
+    (rustup's rustc); Go fetches nothing and keeps its caches beside the
+    work folders of the tests, which share them."""
     shims = fresh_folder(os.path.join(work_dir, "shims"))
     wine = os.path.join(shims, "wine")
     with open(wine, "w") as f:
         f.write("#!/bin/sh\nPATH='%s' exec '%s' \"$@\"\n" % (os.environ["PATH"], runner))
     os.chmod(wine, stat.S_IRWXU)
-    caches = os.path.dirname(os.path.abspath(work_dir))
+    caches = os.path.dirname(os.path.dirname(os.path.abspath(work_dir)))
     return dict(os.environ,
                 PATH="%s:/usr/bin:%s" % (shims, os.environ["PATH"]),
                 CMAKE_GENERATOR=generator,

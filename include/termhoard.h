@@ -35,13 +35,9 @@
 #ifndef TERMHOARD_H
 #define TERMHOARD_H
 
-#ifdef _WIN32
 #include <windows.h>
 #include <oleauto.h>
 #include <unknwn.h>
-#else
-#include "host/HostPlatform.h"
-#endif
 #include <stdint.h>
 
 /* The release this header describes, which Termhoard.dll's version resource

@@ -1,5 +1,5 @@
 // The six bag operations: order, growth, chains, clearing, byte-exact strings.
-#include "core/HashText.h"
+#include "entry/HashText.h"
 #include "support/BagInspector.h"
 #include "support/TestSupport.h"
 

@@ -116,6 +116,36 @@ TEST_F(BatchFace, EachBatchAnswersAsTheSingleCalls) {
     }
 }
 
+// Whichever face's id is asked for, through whichever pointer, by
+// QueryInterface, CreateInstance or CreateByName: the primary pointer.
+TEST_F(BatchFace, EveryIdOfTheThreeFacesAnswersOnePointer) {
+    const GUID* const faces[] = {&IID_iTermhoard, &IID_iTermhoard2, &IID_iTermhoard3};
+    com::InterfacePtr<iTermhoard3> bag = MakeBatchBag();
+    ASSERT_TRUE(bag);
+    com::InterfacePtr<IClassFactory> factory;
+    com::InterfacePtr<IUnknown> unknown;
+    ASSERT_EQ(bag->QueryInterface(IID_IClassFactory, factory.put_void()), S_OK);
+    ASSERT_EQ(bag->QueryInterface(IID_IUnknown, unknown.put_void()), S_OK);
+    for (const GUID* face : faces) {
+        for (IUnknown* asker : {static_cast<IUnknown*>(bag.get()), static_cast<IUnknown*>(factory.get()), unknown.get()}) {
+            com::InterfacePtr<IUnknown> answer;
+            ASSERT_EQ(asker->QueryInterface(*face, answer.put_void()), S_OK);
+            EXPECT_EQ(static_cast<void*>(answer.get()), static_cast<void*>(bag.get()));
+        }
+        com::InterfacePtr<iTermhoard> made, named;
+        ASSERT_EQ(factory->CreateInstance(nullptr, *face, made.put_void()), S_OK);
+        com::CreateByName(named.put(), "cTermhoard", *face);
+        for (iTermhoard* other : {made.get(), named.get()}) {
+            ASSERT_NE(other, nullptr);
+            com::InterfacePtr<iTermhoard3> batch;
+            ASSERT_EQ(other->QueryInterface(IID_iTermhoard3, batch.put_void()), S_OK);
+            EXPECT_EQ(static_cast<void*>(batch.get()), static_cast<void*>(other)) << "not the pointer creation stored";
+            EXPECT_REF(other, 2);
+        }
+    }
+    EXPECT_REF(bag.get(), 3);
+}
+
 TEST_F(BatchFace, AnEmptyBatchNeedsNoAddresses) {
     com::InterfacePtr<iTermhoard3> bag = MakeBatchBag();
     ASSERT_TRUE(bag);

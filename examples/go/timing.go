@@ -69,77 +69,74 @@ func eachBatch(keys [][]byte, size int, call func(*Batch)) {
 	}
 }
 
-func medianNanosPerKey(round func() time.Duration) float64 {
-	var rounds []float64
-	for i := 0; i < timedRounds; i++ {
-		rounds = append(rounds, float64(round().Nanoseconds())/timedKeys)
+// timedSizes are the strings a call; 0 is one single call a key.
+var timedSizes = []int{0, 1, 16, 256, 4096}
+
+func nanosPerKey(elapsed time.Duration) float64 { return float64(elapsed.Nanoseconds()) / timedKeys }
+
+func median(values []float64) float64 {
+	sorted := append([]float64(nil), values...)
+	sort.Float64s(sorted)
+	return sorted[len(sorted)/2]
+}
+
+// timeAdds times filling a new bag with every key, one AddBytes a key
+// (size 0) or size keys an AddMany.
+func timeAdds(keys [][]byte, size int) (time.Duration, error) {
+	bag, _ := NewBag()
+	if bag == 0 {
+		return 0, fmt.Errorf("no bag")
 	}
-	sort.Float64s(rounds)
-	return rounds[len(rounds)/2]
-}
-
-// timeAdds times filling a new bag: size 0 is one AddBytes a key.
-func timeAdds(keys [][]byte, size int) (float64, error) {
+	defer bag.Release()
 	var failure error
-	perKey := medianNanosPerKey(func() time.Duration {
-		bag, _ := NewBag()
-		if bag == 0 {
-			failure = fmt.Errorf("no bag")
-			return 0
+	start := time.Now()
+	if size == 0 {
+		for _, key := range keys {
+			bag.AddBytes(key)
 		}
-		defer bag.Release()
-		start := time.Now()
-		if size == 0 {
-			for _, key := range keys {
-				bag.AddBytes(key)
+	} else {
+		eachBatch(keys, size, func(batch *Batch) {
+			if _, stored := bag.AddMany(batch); stored != int32(batch.Len()) {
+				failure = fmt.Errorf("AddMany stored %d of %d", stored, batch.Len())
 			}
-		} else {
-			eachBatch(keys, size, func(batch *Batch) {
-				if _, stored := bag.AddMany(batch); stored != int32(batch.Len()) {
-					failure = fmt.Errorf("AddMany stored %d of %d", stored, batch.Len())
-				}
-			})
-		}
-		elapsed := time.Since(start)
-		if bag.Count() != int32(len(keys)) {
-			failure = fmt.Errorf("the bag holds %d keys", bag.Count())
-		}
-		return elapsed
-	})
-	return perKey, failure
+		})
+	}
+	elapsed := time.Since(start)
+	if bag.Count() != int32(len(keys)) {
+		failure = fmt.Errorf("the bag holds %d keys", bag.Count())
+	}
+	return elapsed, failure
 }
 
-// timeFinds times looking up every key of a full bag in shuffled order.
-func timeFinds(bag Bag, keys [][]byte, size int) (float64, error) {
-	var failure error
-	perKey := medianNanosPerKey(func() time.Duration {
-		missed := 0
-		start := time.Now()
-		if size == 0 {
-			for _, key := range keys {
-				if bag.FindBytes(key) < 0 {
+// timeFinds times looking up every key of a full bag, in shuffled order.
+func timeFinds(bag Bag, keys [][]byte, size int) (time.Duration, error) {
+	missed := 0
+	start := time.Now()
+	if size == 0 {
+		for _, key := range keys {
+			if bag.FindBytes(key) < 0 {
+				missed++
+			}
+		}
+	} else {
+		eachBatch(keys, size, func(batch *Batch) {
+			for _, index := range bag.FindMany(batch) {
+				if index < 0 {
 					missed++
 				}
 			}
-		} else {
-			eachBatch(keys, size, func(batch *Batch) {
-				for _, index := range bag.FindMany(batch) {
-					if index < 0 {
-						missed++
-					}
-				}
-			})
-		}
-		elapsed := time.Since(start)
-		if missed != 0 {
-			failure = fmt.Errorf("%d keys not found", missed)
-		}
-		return elapsed
-	})
-	return perKey, failure
+		})
+	}
+	elapsed := time.Since(start)
+	if missed != 0 {
+		return elapsed, fmt.Errorf("%d keys not found", missed)
+	}
+	return elapsed, nil
 }
 
-// timeCalls prints the table and answers the exit status.
+// timeCalls prints the table and answers the exit status. Each round times
+// every size once, so that what the machine does meanwhile weighs on single
+// calls and batches alike.
 func timeCalls() int {
 	inOrder, shuffled := timedKeySets()
 	full, _ := NewBag()
@@ -151,22 +148,30 @@ func timeCalls() int {
 	for _, key := range inOrder {
 		full.AddBytes(key)
 	}
+	adds := make([][]float64, len(timedSizes))
+	finds := make([][]float64, len(timedSizes))
+	for round := 0; round < timedRounds; round++ {
+		for i, size := range timedSizes {
+			add, addFailure := timeAdds(inOrder, size)
+			find, findFailure := timeFinds(full, shuffled, size)
+			for _, failure := range []error{addFailure, findFailure} {
+				if failure != nil {
+					fmt.Fprintln(os.Stderr, "wrong:", failure)
+					return 1
+				}
+			}
+			adds[i] = append(adds[i], nanosPerKey(add))
+			finds[i] = append(finds[i], nanosPerKey(find))
+		}
+	}
 	fmt.Printf("Go caller, %d random %d-byte keys, ns per key (median of %d rounds)\n", timedKeys, timedLength, timedRounds)
 	fmt.Println("strings a call  AddBytes/AddMany new  FindBytes/FindMany hit")
-	for _, size := range []int{0, 1, 16, 256, 4096} {
-		add, addFailure := timeAdds(inOrder, size)
-		find, findFailure := timeFinds(full, shuffled, size)
-		for _, failure := range []error{addFailure, findFailure} {
-			if failure != nil {
-				fmt.Fprintln(os.Stderr, "wrong:", failure)
-				return 1
-			}
-		}
+	for i, size := range timedSizes {
 		label := fmt.Sprint(size)
 		if size == 0 {
 			label = "single"
 		}
-		fmt.Printf("%-15s %20.1f %23.1f\n", label, add, find)
+		fmt.Printf("%-15s %20.1f %23.1f\n", label, median(adds[i]), median(finds[i]))
 	}
 	return 0
 }

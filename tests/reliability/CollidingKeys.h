@@ -13,7 +13,8 @@
 // chain in any table.
 #pragma once
 
-#include "core/HashText.h"
+#include "core/Spread.h"
+#include "entry/HashText.h"
 
 #include <cstdint>
 #include <cstring>

@@ -5,7 +5,8 @@
 // on the one chain and still answers correctly. Keys that share only
 // HashText keep their own indices too, spread over the table.
 #include "abi/RandomSource.h"
-#include "core/HashText.h"
+#include "core/Spread.h"
+#include "entry/HashText.h"
 #include "reliability/CollidingKeys.h"
 #include "support/BagInspector.h"
 #include "support/TestSupport.h"

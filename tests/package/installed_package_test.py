@@ -6,10 +6,9 @@ that the package handed it the expected import library, builds it, and runs
 each of its programs with each runner."""
 import argparse
 import os
-import sys
 
 from kit_consumer import consume_kit
-from package_files import Failure, fresh_folder, run
+from package_files import Failure, fresh_folder, run, run_test
 
 INSTALLED = ["include/termhoard.h", "include/Termhoard.idl", "lib/cmake/Termhoard/TermhoardConfig.cmake",
              "lib/cmake/Termhoard/TermhoardConfigVersion.cmake"]
@@ -38,7 +37,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        sys.exit("FAILED: %s" % failure)
+    run_test(main)

@@ -16,15 +16,11 @@ import sys
 import zipfile
 
 from kit_readme import LISTING, check_readme_files, follow_readme
-from package_files import Failure, fresh_folder, lines, run, run_program, unpack
+from package_files import Failure, fresh_folder, lines, run, run_program, run_test, unpack
 
 ARCHES = {"x86": "win32", "x64": "win64"}
 MINGW_COMPILERS = {"x86": "i686-w64-mingw32-gcc", "x64": "x86_64-w64-mingw32-gcc"}
 POINTER_BYTES = {"x86": 4, "x64": 8}
-RECIPES = {
-    "win32": ["MinGW-w64", "MinGW-w64 C++", "pkg-config", "CMake", "Go"],
-    "win64": ["MinGW-w64", "MinGW-w64 C++", "pkg-config", "CMake", "Go", "Rust"],
-}
 
 
 def make_zips(args, arch, output_dir):
@@ -105,8 +101,7 @@ def main():
     kit = os.path.join(merged, args.package_folder)
     for arch, kit_system in ARCHES.items():
         check_readme_files(kit, arch)
-        follow_readme(kit, kit_system, args.runner, os.path.join(work, "readme-" + arch), args.generator,
-                      RECIPES[kit_system])
+        follow_readme(kit, kit_system, args.runner, os.path.join(work, "readme-" + arch), args.generator)
 
     kits = {}
     for arch in ARCHES:
@@ -116,7 +111,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        sys.exit("FAILED: %s" % failure)
+    run_test(main)

@@ -14,6 +14,11 @@ CLIENTS_DONE = "all answers as expected\n"
 # language would escape the compilers.
 BLOCK_LANGUAGES = {"sh", "bat", "cmake", "text", "c", "cpp"}
 SNIPPET_SUFFIXES = {"c": ".c", "cpp": ".cpp"}
+# The recipes the README has for each kit, in order.
+RECIPES = {
+    "win32": ["MinGW-w64", "MinGW-w64 C++", "pkg-config", "CMake", "Go"],
+    "win64": ["MinGW-w64", "MinGW-w64 C++", "pkg-config", "CMake", "Go", "Rust"],
+}
 
 
 def fenced_blocks(markdown_path):
@@ -82,15 +87,15 @@ def recipe_environment(runner, work_dir, generator):
                 GOFLAGS="-modcacherw")
 
 
-def follow_readme(kit, kit_system, runner, work_dir, generator, expected_recipes):
+def follow_readme(kit, kit_system, runner, work_dir, generator):
     """Runs each recipe of the README for kit_system as written, with sh -eu
     in the kit's folder. Each must end with 0 and print what its client
     prints when all went well: a listing, or the Go and Rust clients' last
-    line. expected_recipes lists the recipes that must be found."""
+    line. The README must have every recipe of RECIPES for the kit."""
     recipes = recipes_of(kit, kit_system)
-    if list(recipes) != expected_recipes:
+    if list(recipes) != RECIPES[kit_system]:
         raise Failure("the kit's README has the recipes %s for the %s kit, expected %s"
-                      % (list(recipes), kit_system, expected_recipes))
+                      % (list(recipes), kit_system, RECIPES[kit_system]))
     environment = recipe_environment(runner, fresh_folder(work_dir), generator)
     failed = []
     for recipe, commands in recipes.items():

@@ -4,11 +4,20 @@ import hashlib
 import os
 import shutil
 import subprocess
+import sys
 import zipfile
 
 
 class Failure(Exception):
     """A check that failed; its message says what was found."""
+
+
+def run_test(main):
+    """Runs a test's main; a failed check ends the process with its message."""
+    try:
+        main()
+    except Failure as failure:
+        sys.exit("FAILED: %s" % failure)
 
 
 def run(command, cwd=None, env=None, check=True):

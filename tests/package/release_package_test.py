@@ -10,18 +10,13 @@ that work; and the MSVC-ABI clients and examples, built with clang-cl
 against the kit's Termhoard.lib, run."""
 import argparse
 import os
-import sys
 
 from documented_imports import check_documented_imports
 from kit_consumer import consume_kit
 from kit_readme import check_readme_files, compile_snippets, follow_readme, write_snippets
-from package_files import Failure, check_checksum, fresh_folder, lines, make_package, members, unpack
+from package_files import Failure, check_checksum, fresh_folder, lines, make_package, members, run_test, unpack
 from symbols import check_debug_link, check_stripped, check_symbolizer
 
-RECIPES = {
-    "win32": ["MinGW-w64", "MinGW-w64 C++", "pkg-config", "CMake", "Go"],
-    "win64": ["MinGW-w64", "MinGW-w64 C++", "pkg-config", "CMake", "Go", "Rust"],
-}
 MSVC_PROGRAMS = ["msvc_c_client.exe", "msvc_cpp_client.exe", "ListWords.exe", "ListWordsCpp.exe"]
 SHARED_MEMBERS = [
     "CHANGELOG.md", "LICENSE", "README.md", "docs/abi.md",
@@ -82,8 +77,7 @@ def main():
     snippets = write_snippets([os.path.join(kit, "README.md"), os.path.join(kit, "docs", "abi.md")], snippets_dir)
     compile_snippets(snippets, kit, args.c_compiler, args.cxx_compiler)
 
-    follow_readme(kit, args.kit_system, args.runner, os.path.join(work, "readme"), args.generator,
-                  RECIPES[args.kit_system])
+    follow_readme(kit, args.kit_system, args.runner, os.path.join(work, "readme"), args.generator)
     # The snippets once more, at clang-cl's strictest warning level.
     consume_kit(kit, os.path.join(work, "msvc-build"), args.msvc_consumer_dir, args.msvc_toolchain_file,
                 args.generator, "lib/%s/Termhoard.lib" % arch, MSVC_PROGRAMS, [args.runner],
@@ -91,7 +85,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        sys.exit("FAILED: %s" % failure)
+    run_test(main)

@@ -7,11 +7,10 @@ SOURCE_DATE_EPOCH."""
 import argparse
 import hashlib
 import os
-import sys
 import time
 import zipfile
 
-from package_files import Failure, fresh_folder, lines, make_package, run
+from package_files import Failure, fresh_folder, lines, make_package, run, run_test
 
 EARLIEST_ZIP_STAMP = (1980, 1, 1, 0, 0, 0)
 
@@ -89,7 +88,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        sys.exit("FAILED: %s" % failure)
+    run_test(main)

@@ -31,7 +31,11 @@ void cTermhoard::RebuildChains() {
 }
 
 bool cTermhoard::SwitchToKeyedSpread() {
-    if (Spread.Keyed() || !Spread.DrawKey()) return false;
+    if (Spread.Keyed()) return false;
+    if (!Spread.DrawKey()) {
+        Budget.Refill();
+        return false;
+    }
     Buckets.Zero();
     RebuildChains();
     return true;
@@ -40,7 +44,10 @@ bool cTermhoard::SwitchToKeyedSpread() {
 int32_t cTermhoard::Insert(std::string_view bytes) {
     uint32_t spread = Spread.Of(bytes);
     const Walk walk = WalkChain(bytes, spread);
-    if (walk.found != kNone) return walk.found;
+    if (walk.found != kNone) {
+        BookWalk(walk.wasted);
+        return walk.found;
+    }
 
     // Room for the record first, then the table, so that a failure of either
     // changes nothing.
@@ -49,7 +56,7 @@ int32_t cTermhoard::Insert(std::string_view bytes) {
         Texts.Unreserve();
         return kNone;
     }
-    if (walk.reads > kLongestFairWalk && SwitchToKeyedSpread()) spread = Spread.Of(bytes);
+    if (BookWalk(walk.wasted)) spread = Spread.Of(bytes);
 
     const int32_t index = ItemCount;
     TextRecord* record = Texts.Append(bytes, index);

@@ -141,21 +141,34 @@ Took AddAndFind(iTermhoard2* bag, FirstKeys keys, Face face) {
 // A new bag for every round, or one bag cleared before every round.
 enum class Rounds { kNewBags, kCleared };
 
-Took Median(FirstKeys keys, Face face, Rounds rounds, int count = kRounds) {
-    std::vector<double> seconds;
+// The pattern's keys and random ones, round by round in turn, so that the
+// load of a shared machine falls on both alike: the median of each.
+struct SideBySide {
+    double pattern;
+    double random;
+    bool keyed;  // the pattern's bag, at the end
+};
+
+SideBySide AddAndFindInTurn(FirstKeys pattern, FirstKeys random, Face face, Rounds rounds) {
+    std::vector<double> patternSeconds;
+    std::vector<double> randomSeconds;
     bool keyed = false;
-    com::InterfacePtr<iTermhoard2> bag = NewBag();
-    for (int round = 0; round < count; ++round) {
+    com::InterfacePtr<iTermhoard2> patternBag = NewBag();
+    com::InterfacePtr<iTermhoard2> randomBag = NewBag();
+    for (int round = 0; round < kRounds; ++round) {
         if (rounds == Rounds::kNewBags) {
-            bag = NewBag();
+            patternBag = NewBag();
+            randomBag = NewBag();
         } else {
-            bag->Clear();
+            patternBag->Clear();
+            randomBag->Clear();
         }
-        const Took took = AddAndFind(bag.get(), keys, face);
-        seconds.push_back(took.seconds);
+        randomSeconds.push_back(AddAndFind(randomBag.get(), random, face).seconds);
+        const Took took = AddAndFind(patternBag.get(), pattern, face);
+        patternSeconds.push_back(took.seconds);
         keyed = took.keyed;
     }
-    return {Median(seconds), keyed};
+    return {Median(patternSeconds), Median(randomSeconds), keyed};
 }
 
 void PrintGrowth(const Keys& random) {
@@ -166,13 +179,13 @@ void PrintGrowth(const Keys& random) {
     for (uint32_t count = 1024; count <= kKeys; count *= 2) {
         const FirstKeys someColliding{colliding, count};
         const FirstKeys someRandom{random, count};
-        const double defended = Median(someColliding, Face::kHandles, Rounds::kNewBags).seconds;
-        const double baseline = Median(someRandom, Face::kHandles, Rounds::kNewBags).seconds;
-        std::printf("%8u %14.3f %14.3f %8.2f", count, defended * 1e3, baseline * 1e3, defended / baseline);
+        const SideBySide took = AddAndFindInTurn(someColliding, someRandom, Face::kHandles, Rounds::kNewBags);
+        std::printf("%8u %14.3f %14.3f %8.2f", count, took.pattern * 1e3, took.random * 1e3, took.pattern / took.random);
         if (count <= kMostUndefended) {
             const com::ScopedRandomSource none(&NoRandomBytes);
-            const double undefended = Median(someColliding, Face::kHandles, Rounds::kNewBags, 1).seconds;
-            std::printf(" %18.1f %8.0f", undefended * 1e3, undefended / baseline);
+            const com::InterfacePtr<iTermhoard2> bag = NewBag();
+            const double undefended = AddAndFind(bag.get(), someColliding, Face::kHandles).seconds;
+            std::printf(" %18.1f %8.0f", undefended * 1e3, undefended / took.random);
         }
         std::printf("\n");
     }
@@ -184,7 +197,7 @@ const char* NameOf(Rounds rounds) { return rounds == Rounds::kNewBags ? "new bag
 // One row of the pattern table: the pattern against random keys in the
 // same face and rounds.
 void PrintRow(const char* pattern, double seconds, double baseline, Face face, const char* rounds, bool keyed) {
-    std::printf("%-34s %-8s %-8s %10.2f %10.2f %7.2f %6s\n", pattern, NameOf(face), rounds, seconds * 1e3,
+    std::printf("%-30s %-8s %-8s %10.2f %10.2f %7.2f %6s\n", pattern, NameOf(face), rounds, seconds * 1e3,
                 baseline * 1e3, seconds / baseline, keyed ? "yes" : "no");
 }
 
@@ -215,30 +228,37 @@ LookupFlood MakeLookupFlood(const Keys& randomKeys) {
     return {KeysOf(stored), KeysOf(flood), KeysOf(randomFlood)};
 }
 
-// Rounds of lookups alone on a bag built afresh (and not timed) each round.
+// Lookups alone on a bag built afresh (and not timed) for each round: the
+// seconds, and whether the bag ended keyed.
 Took LookupsAlone(const Keys& stored, const Keys& lookups, Face face) {
-    std::vector<double> seconds;
+    com::InterfacePtr<iTermhoard2> bag = NewBag();
+    for (const Key& key : stored) Add(bag.get(), key, face);
+    if (BagInspector(bag.get()).Keyed()) std::printf("the Adds alone switched the bag!\n");
+    const auto start = Clock::now();
+    int32_t found = 0;
+    for (const Key& key : lookups) found += Find(bag.get(), key, face) >= 0;
+    const double seconds = SecondsSince(start);
+    if (found == 0) std::printf("found nothing!\n");
+    return {seconds, BagInspector(bag.get()).Keyed()};
+}
+
+SideBySide LookupsAloneInTurn(const LookupFlood& flood, const Keys& random, Face face) {
+    std::vector<double> floodSeconds;
+    std::vector<double> randomSeconds;
     bool keyed = false;
-    bool keyedBefore = false;
     for (int round = 0; round < kRounds; ++round) {
-        com::InterfacePtr<iTermhoard2> bag = NewBag();
-        for (const Key& key : stored) Add(bag.get(), key, face);
-        keyedBefore = keyedBefore || BagInspector(bag.get()).Keyed();
-        const auto start = Clock::now();
-        int32_t found = 0;
-        for (const Key& key : lookups) found += Find(bag.get(), key, face) >= 0;
-        seconds.push_back(SecondsSince(start));
-        keyed = BagInspector(bag.get()).Keyed();
-        if (found == 0) std::printf("found nothing!\n");
+        randomSeconds.push_back(LookupsAlone(random, flood.randomLookups, face).seconds);
+        const Took took = LookupsAlone(flood.stored, flood.lookups, face);
+        floodSeconds.push_back(took.seconds);
+        keyed = took.keyed;
     }
-    if (keyedBefore) std::printf("the Adds of the lookup flood switched the bag!\n");
-    return {Median(seconds), keyed};
+    return {Median(floodSeconds), Median(randomSeconds), keyed};
 }
 
 void PrintPatterns(const Keys& random) {
     std::printf("\n%u keys of %zu bytes: add them all, then find each; lookups alone: %u Finds\n", kKeys, kLength,
                 kKeys);
-    std::printf("%-34s %-8s %-8s %10s %10s %7s %6s\n", "pattern", "face", "rounds", "ms", "random ms", "ratio",
+    std::printf("%-30s %-8s %-8s %10s %10s %7s %6s\n", "pattern", "face", "rounds", "ms", "random ms", "ratio",
                 "keyed");
     struct Pattern {
         std::string name;
@@ -247,21 +267,19 @@ void PrintPatterns(const Keys& random) {
     std::vector<Pattern> patterns;
     patterns.push_back({"one spread", KeysOf(OneSpread(kKeys))});
     for (const uint32_t size : {2u, 3u, 4u, 8u, 24u})
-        patterns.push_back({"groups of " + std::to_string(size) + " apart, alike but last 8", KeysOf(Groups(size))});
+        patterns.push_back({"groups of " + std::to_string(size) + ", alike but last 8", KeysOf(Groups(size))});
     for (const Face face : {Face::kHandles, Face::kBytes}) {
         for (const Rounds rounds : {Rounds::kNewBags, Rounds::kCleared}) {
-            const double baseline = Median(All(random), face, rounds).seconds;
             for (const Pattern& pattern : patterns) {
-                const Took took = Median(All(pattern.keys), face, rounds);
-                PrintRow(pattern.name.c_str(), took.seconds, baseline, face, NameOf(rounds), took.keyed);
+                const SideBySide took = AddAndFindInTurn(All(pattern.keys), All(random), face, rounds);
+                PrintRow(pattern.name.c_str(), took.pattern, took.random, face, NameOf(rounds), took.keyed);
             }
         }
     }
     const LookupFlood flood = MakeLookupFlood(random);
     for (const Face face : {Face::kHandles, Face::kBytes}) {
-        const double baseline = LookupsAlone(random, flood.randomLookups, face).seconds;
-        const Took took = LookupsAlone(flood.stored, flood.lookups, face);
-        PrintRow("lookups alone, chains of 6 alike", took.seconds, baseline, face, "lookups", took.keyed);
+        const SideBySide took = LookupsAloneInTurn(flood, random, face);
+        PrintRow("lookups alone, chains of 6", took.pattern, took.random, face, "lookups", took.keyed);
     }
 }
 

@@ -29,9 +29,11 @@
 // drain it, and costs the bag one switch: a rebuild of its chains, and the
 // keyed hash from then on.
 //
-// The cost on every walk: a count of the records read, which the walk keeps
-// anyway, a sum of the bytes compared on records of the same length (random
-// keys of one length differ in their first word), and one saturating add.
+// The cost on every walk: a sum of the units of the records read in vain,
+// which the walk counts anyway, with the bytes compared on records of the
+// same length (random keys of one length differ in their first word), and a
+// look at the balance; only a walk that wasted something, or one after it,
+// adds and stores.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +48,8 @@ public:
     // Books one walk that wasted these units; true when the balance is
     // spent, and the chains should be rebuilt under a key.
     bool Spend(std::size_t wasted) {
+        // Most walks waste nothing on a full balance: no store, no sum.
+        if (wasted == 0 && balance_ == kCapacity) return false;
         // More than a full balance spends it all; the clamp keeps the sum in range.
         const int32_t cost = wasted < std::size_t{2 * kCapacity} ? static_cast<int32_t>(wasted) : 2 * kCapacity;
         const int32_t left = balance_ + kWalkUnits - cost;

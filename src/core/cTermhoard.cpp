@@ -31,11 +31,11 @@ void cTermhoard::RebuildChains() {
 }
 
 bool cTermhoard::SwitchToKeyedSpread() {
-    if (Spread.Keyed()) return false;
-    if (!Spread.DrawKey()) {
-        Budget.Refill();
-        return false;
-    }
+    // A keyed bag, or one denied a key, starts a new budget: the next try
+    // comes after as much waste once more.
+    const bool drawn = !Spread.Keyed() && Spread.DrawKey();
+    Budget.Refill();
+    if (!drawn) return false;
     Buckets.Zero();
     RebuildChains();
     return true;

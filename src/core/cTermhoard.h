@@ -112,8 +112,8 @@ private:
     Walk WalkChain(std::string_view bytes, uint32_t spread) const;
     // Links every record anew into zeroed buckets.
     void RebuildChains();
-    // Books a walk of the unkeyed spread and switches once the budget is
-    // spent; true when the bag switched.
+    // Books a walk and, once the budget is spent, switches to the keyed
+    // hash; true when the bag switched.
     bool BookWalk(std::size_t wasted);
     // Moves to the keyed hash and rebuilds the chains under it; false when
     // already keyed or no key can be had.
@@ -142,7 +142,7 @@ private:
 }
 
 [[gnu::always_inline]] inline bool cTermhoard::BookWalk(std::size_t wasted) {
-    return !Spread.Keyed() && Budget.Spend(wasted) && SwitchToKeyedSpread();
+    return Budget.Spend(wasted) && SwitchToKeyedSpread();
 }
 
 inline int32_t cTermhoard::Locate(std::string_view bytes) {

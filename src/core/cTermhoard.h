@@ -145,7 +145,7 @@ private:
     return Budget.Spend(wasted) && SwitchToKeyedSpread();
 }
 
-inline int32_t cTermhoard::Locate(std::string_view bytes) {
+[[gnu::always_inline]] inline int32_t cTermhoard::Locate(std::string_view bytes) {
     const Walk walk = WalkChain(bytes, Spread.Of(bytes));
     BookWalk(walk.wasted);
     return walk.found;

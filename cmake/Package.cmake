@@ -20,7 +20,7 @@ file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE TERMHOARD_COPYRIGHT REGEX "^Copyright
 install(FILES docs/kit/README.md LICENSE CHANGELOG.md DESTINATION .)
 install(FILES docs/abi.md DESTINATION docs)
 install(FILES examples/CMakeLists.txt examples/ListWords.c DESTINATION examples)
-install(FILES examples/go/go.mod examples/go/main.go examples/go/termhoard.go DESTINATION examples/go)
+install(FILES examples/go/go.mod examples/go/main.go examples/go/termhoard.go examples/go/timing.go DESTINATION examples/go)
 install(FILES examples/rust/termhoard_client.rs DESTINATION examples/rust)
 
 # pkg-config's view of the kit for MinGW-w64 clients, one file per

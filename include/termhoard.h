@@ -20,7 +20,8 @@
 
    The same object answers iTermhoard2, the bytes face: iTermhoard's slots
    followed by four that take and give plain bytes and a length, with no
-   handle per call (below).
+   handle per call; and iTermhoard3, the batch face: iTermhoard2's slots
+   followed by two that add or find many strings in one call (below).
 
    The same object answers IClassFactory: CreateInstance makes a second, empty
    bag (aggregation is refused with CLASS_E_NOAGGREGATION), and LockServer adds
@@ -47,7 +48,7 @@
    repeats. TERMHOARD_VERSION_NUMBER is 0xMMmmpp (major, minor, patch), for
    comparisons in #if. */
 #define TERMHOARD_VERSION_MAJOR 1
-#define TERMHOARD_VERSION_MINOR 0
+#define TERMHOARD_VERSION_MINOR 1
 #define TERMHOARD_VERSION_PATCH 0
 #define TERMHOARD_VERSION_NUMBER \
     ((TERMHOARD_VERSION_MAJOR << 16) | (TERMHOARD_VERSION_MINOR << 8) | TERMHOARD_VERSION_PATCH)
@@ -88,13 +89,18 @@ TERMHOARD_DEFINE_ID(IID_iTermhoard, 0xDE5F2295, 0xC83D, 0x42A7,
 TERMHOARD_DEFINE_ID(IID_iTermhoard2, 0x6B15DDF0, 0x0FC7, 0x421B,
                     0x99, 0xA1, 0xDE, 0xC9, 0xA6, 0x7D, 0x5E, 0xE2);
 
+/* {DFC6BFB6-1CF0-4794-B832-3B638DAFFF2A} */
+TERMHOARD_DEFINE_ID(IID_iTermhoard3, 0xDFC6BFB6, 0x1CF0, 0x4794,
+                    0xB8, 0x32, 0x3B, 0x63, 0x8D, 0xAF, 0xFF, 0x2A);
+
 typedef struct iTermhoard iTermhoard;
 typedef struct iTermhoard2 iTermhoard2;
+typedef struct iTermhoard3 iTermhoard3;
 
 #if defined(__cplusplus) && !defined(CINTERFACE)
 
-/* __uuidof(iTermhoard) is IID_iTermhoard and __uuidof(iTermhoard2) is
-   IID_iTermhoard2, so IID_PPV_ARGS and smart pointers work: MSVC-style
+/* __uuidof(iTermhoard) is IID_iTermhoard, and likewise for iTermhoard2 and
+   iTermhoard3, so IID_PPV_ARGS and smart pointers work: MSVC-style
    compilers read the id from the type's uuid attribute, MinGW's from the
    __CRT_UUID_DECLs below. */
 #ifdef _MSC_VER
@@ -148,9 +154,39 @@ struct TERMHOARD_UUID("6B15DDF0-0FC7-421B-99A1-DEC9A67D5EE2") iTermhoard2 : publ
     virtual int32_t STDMETHODCALLTYPE ItemBytes(int32_t index, const void** bytes, int32_t* length) = 0;
 };
 
+/* The batch face: the same object and slot table again, with two more slots
+   that add or find count strings in one call, for callers whose every call
+   across the interface is dear (a runtime that switches stacks, a script
+   host). QueryInterface for IID_iTermhoard3 answers the very pointer that
+   NewTermhoard stores.
+
+   The strings lie back to back at bytes, string i being lengths[i] bytes
+   long; indices[i] receives the answer for string i, in order. The whole
+   batch is checked before any string is read or anything written: a negative count,
+   lengths or indices null with a count above 0, a negative length, bytes
+   null with a positive total, or a total of the lengths that runs past the
+   end of the address space is the caller's error, answered with -1; nothing
+   changes and nothing is written. A count of 0 answers 0. bytes and lengths
+   are only read during the call, and indices must not overlap them. */
+struct TERMHOARD_UUID("DFC6BFB6-1CF0-4794-B832-3B638DAFFF2A") iTermhoard3 : public iTermhoard2 {
+    /* Slot 13: AddBytes of each string in turn: indices[i] is what AddBytes
+       of string i would answer, so a string repeated within the batch gets
+       the index of its first copy. Answers count; when string k cannot be
+       stored for want of memory, k, with strings 0 to k - 1 stored and
+       answered, indices[k] to indices[count - 1] set to -1, and the bag
+       exactly as k AddBytes would have left it. */
+    virtual int32_t STDMETHODCALLTYPE AddMany(const void* bytes, const int32_t* lengths, int32_t count,
+                                              int32_t* indices) = 0;
+    /* Slot 14: FindBytes of each string: indices[i] is the index of string i,
+       or -1. Answers count. */
+    virtual int32_t STDMETHODCALLTYPE FindMany(const void* bytes, const int32_t* lengths, int32_t count,
+                                               int32_t* indices) = 0;
+};
+
 #ifdef __CRT_UUID_DECL
 __CRT_UUID_DECL(iTermhoard, 0xDE5F2295, 0xC83D, 0x42A7, 0xBB, 0x0C, 0x48, 0xE4, 0x4E, 0x99, 0xD3, 0x60)
 __CRT_UUID_DECL(iTermhoard2, 0x6B15DDF0, 0x0FC7, 0x421B, 0x99, 0xA1, 0xDE, 0xC9, 0xA6, 0x7D, 0x5E, 0xE2)
+__CRT_UUID_DECL(iTermhoard3, 0xDFC6BFB6, 0x1CF0, 0x4794, 0xB8, 0x32, 0x3B, 0x63, 0x8D, 0xAF, 0xFF, 0x2A)
 #endif
 
 #else
@@ -176,17 +212,33 @@ struct iTermhoard {
     const iTermhoardVtbl* lpVtbl;
 };
 
-/* iTermhoard's nine slots, then the bytes face's four (see the C++ view). */
+/* The bytes face's four slots, after iTermhoard's nine (see the C++ view). */
+#define TERMHOARD_ITERMHOARD2_SLOTS(Interface)                                                     \
+    TERMHOARD_ITERMHOARD_SLOTS(Interface)                                                          \
+    int32_t(STDMETHODCALLTYPE* AddBytes)(Interface* This, const void* bytes, int32_t length);      \
+    int32_t(STDMETHODCALLTYPE* FindBytes)(Interface* This, const void* bytes, int32_t length);     \
+    int32_t(STDMETHODCALLTYPE* ContainsBytes)(Interface* This, const void* bytes, int32_t length); \
+    int32_t(STDMETHODCALLTYPE* ItemBytes)(Interface* This, int32_t index, const void** bytes, int32_t* length);
+
 typedef struct iTermhoard2Vtbl {
-    TERMHOARD_ITERMHOARD_SLOTS(iTermhoard2)
-    int32_t(STDMETHODCALLTYPE* AddBytes)(iTermhoard2* This, const void* bytes, int32_t length);
-    int32_t(STDMETHODCALLTYPE* FindBytes)(iTermhoard2* This, const void* bytes, int32_t length);
-    int32_t(STDMETHODCALLTYPE* ContainsBytes)(iTermhoard2* This, const void* bytes, int32_t length);
-    int32_t(STDMETHODCALLTYPE* ItemBytes)(iTermhoard2* This, int32_t index, const void** bytes, int32_t* length);
+    TERMHOARD_ITERMHOARD2_SLOTS(iTermhoard2)
 } iTermhoard2Vtbl;
 
 struct iTermhoard2 {
     const iTermhoard2Vtbl* lpVtbl;
+};
+
+/* iTermhoard2's thirteen slots, then the batch face's two. */
+typedef struct iTermhoard3Vtbl {
+    TERMHOARD_ITERMHOARD2_SLOTS(iTermhoard3)
+    int32_t(STDMETHODCALLTYPE* AddMany)(iTermhoard3* This, const void* bytes, const int32_t* lengths, int32_t count,
+                                        int32_t* indices);
+    int32_t(STDMETHODCALLTYPE* FindMany)(iTermhoard3* This, const void* bytes, const int32_t* lengths, int32_t count,
+                                         int32_t* indices);
+} iTermhoard3Vtbl;
+
+struct iTermhoard3 {
+    const iTermhoard3Vtbl* lpVtbl;
 };
 
 #endif

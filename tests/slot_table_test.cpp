@@ -26,6 +26,7 @@ using CreateInstanceSlot = HRESULT(STDMETHODCALLTYPE*)(void*, void*, const GUID*
 using LockServerSlot = HRESULT(STDMETHODCALLTYPE*)(void*, BOOL);
 using BytesSlot = int32_t(STDMETHODCALLTYPE*)(void*, const void*, int32_t);
 using ItemBytesSlot = int32_t(STDMETHODCALLTYPE*)(void*, int32_t, const void**, int32_t*);
+using BatchSlot = int32_t(STDMETHODCALLTYPE*)(void*, const void*, const int32_t*, int32_t, int32_t*);
 
 class SlotTable : public LeakCheckedTest {};
 
@@ -87,6 +88,32 @@ TEST_F(SlotTable, BytesSlotsFollowInTheSameTable) {
     EXPECT_EQ(lent, nullptr);
     EXPECT_EQ(lentLength, 0);
     EXPECT_EQ(SlotOf<IntSlot>(bag, 6)(bag), 2);
+}
+
+// And the batch face's two after those thirteen.
+TEST_F(SlotTable, BatchSlotsFollowInTheSameTable) {
+    com::InterfacePtr<iTermhoard> owned = MakeBag();
+    void* bag = owned.get();
+    void* batchFace = nullptr;
+    ASSERT_EQ(SlotOf<QueryInterfaceSlot>(bag, 0)(bag, &IID_iTermhoard3, &batchFace), S_OK);
+    EXPECT_EQ(batchFace, bag);
+    EXPECT_EQ(SlotOf<CountSlot>(bag, 2)(bag), 1u);
+    const char bytes[] = "ab\0c";
+    const int32_t lengths[] = {2, 2, 0};
+    int32_t indices[3] = {};
+
+    EXPECT_EQ(SlotOf<BatchSlot>(bag, 13)(bag, bytes, lengths, 3, indices), 3);  // AddMany
+    EXPECT_EQ(indices[0], 0);
+    EXPECT_EQ(indices[1], 1);
+    EXPECT_EQ(indices[2], 2);
+    EXPECT_EQ(SlotOf<BytesSlot>(bag, 10)(bag, "\0c", 2), 1);
+    EXPECT_EQ(SlotOf<BatchSlot>(bag, 14)(bag, bytes + 1, lengths, 2, indices), 2);  // FindMany
+    EXPECT_EQ(indices[0], -1);
+    EXPECT_EQ(indices[1], -1);
+    EXPECT_EQ(SlotOf<BatchSlot>(bag, 14)(bag, bytes + 2, lengths + 1, 2, indices), 2);
+    EXPECT_EQ(indices[0], 1);
+    EXPECT_EQ(indices[1], 2);
+    EXPECT_EQ(SlotOf<IntSlot>(bag, 6)(bag), 3);
 }
 
 TEST_F(SlotTable, EntrySlotsInOrder) {

@@ -1,13 +1,14 @@
 //go:build windows
 
-// ListWords in Go: adds words to a Termhoard bag through both faces (string
-// handles and plain bytes), lists the distinct ones in first-seen order, and
-// checks every answer against what the bag must say. It ends with 1 when one
-// is wrong.
+// ListWords in Go: adds words to a Termhoard bag through its three faces
+// (string handles, plain bytes, and batches of many strings in one call),
+// lists the distinct ones in first-seen order, and checks every answer
+// against what the bag must say. It ends with 1 when one is wrong.
 //
 //	GOOS=windows GOARCH=amd64 go build -o listwords.exe .   (GOARCH=386 for 32-bit)
 //
 // and run listwords.exe with the Termhoard.dll of its architecture beside it.
+// listwords.exe -time times single calls against batches (timing.go).
 package main
 
 import (
@@ -15,6 +16,10 @@ import (
 	"fmt"
 	"os"
 )
+
+// The words of the batch below: repeated within it, present before it, new
+// and empty.
+var batchWords = []string{"violet", "red", "violet", "", "indigo", "blue"}
 
 var wrong = 0
 
@@ -34,6 +39,10 @@ func main() {
 	if bag == 0 {
 		fmt.Fprintln(os.Stderr, "no bag: out of memory")
 		os.Exit(1)
+	}
+	if len(os.Args) > 1 && os.Args[1] == "-time" {
+		bag.Release()
+		os.Exit(timeCalls())
 	}
 
 	// Through string handles: the bag keeps its own copy of each.
@@ -63,8 +72,31 @@ func main() {
 	expect(!face.ContainsBytes([]byte("re")), `ContainsBytes("re")`, true)
 	expect(bag.Contains(nil), "Contains(empty)", false)
 
+	// Through the batch face: many strings in one call, each answered as
+	// AddBytes and FindBytes answer it.
+	batches := bag.Batches()
+	if batches == 0 {
+		fmt.Fprintln(os.Stderr, "this Termhoard.dll has no batch face")
+		os.Exit(1)
+	}
+	expect(batches == bag, "the batch face is the same object", batches)
+	var batch Batch
+	for _, word := range batchWords {
+		batch.Append([]byte(word))
+	}
+	found := append([]int32(nil), batches.FindMany(&batch)...)
+	indices, stored := batches.AddMany(&batch)
+	expect(stored == int32(batch.Len()), "AddMany stored every string", stored)
+	for i, word := range batchWords {
+		expect(indices[i] == face.FindBytes([]byte(word)), "AddMany as FindBytes after it: "+word, indices[i])
+		expect(found[i] == -1 || found[i] == indices[i], "FindMany before AddMany: "+word, found[i])
+	}
+	expect(fmt.Sprint(indices) == "[5 0 5 4 6 2]", "AddMany's indices", indices)
+	expect(fmt.Sprint(found) == "[-1 0 -1 4 -1 2]", "FindMany's indices", found)
+	batches.Release()
+
 	count := bag.Count()
-	expect(count == 5, "Count", count)
+	expect(count == 7, "Count", count)
 	fmt.Println(count, "distinct strings:")
 	for index := int32(0); index < count; index++ {
 		own, ok := face.ItemBytes(index)

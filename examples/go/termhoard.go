@@ -31,7 +31,11 @@ type guid struct {
 // {6B15DDF0-0FC7-421B-99A1-DEC9A67D5EE2}
 var iidTermhoard2 = guid{0x6B15DDF0, 0x0FC7, 0x421B, [8]byte{0x99, 0xA1, 0xDE, 0xC9, 0xA6, 0x7D, 0x5E, 0xE2}}
 
-// Slot numbers: iTermhoard's 0 to 8, then the bytes face's 9 to 12.
+// {DFC6BFB6-1CF0-4794-B832-3B638DAFFF2A}
+var iidTermhoard3 = guid{0xDFC6BFB6, 0x1CF0, 0x4794, [8]byte{0xB8, 0x32, 0x3B, 0x63, 0x8D, 0xAF, 0xFF, 0x2A}}
+
+// Slot numbers: iTermhoard's 0 to 8, the bytes face's 9 to 12, the batch
+// face's 13 and 14.
 const (
 	slotQueryInterface = iota
 	slotAddRef
@@ -46,6 +50,8 @@ const (
 	slotFindBytes
 	slotContainsBytes
 	slotItemBytes
+	slotAddMany
+	slotFindMany
 )
 
 // Bag is a reference to a bag: the address of its slot table's address.
@@ -79,9 +85,16 @@ func int32Of(result uintptr) int32 { return int32(uint32(result)) }
 
 // Bytes answers the bytes face of the same object (the same pointer), with a
 // reference of its own, or 0 when the library has no such face.
-func (bag Bag) Bytes() Bag {
+func (bag Bag) Bytes() Bag { return bag.face(&iidTermhoard2) }
+
+// Batches answers the batch face of the same object (the same pointer
+// again), with a reference of its own, or 0 when the library is older than
+// that face.
+func (bag Bag) Batches() Bag { return bag.face(&iidTermhoard3) }
+
+func (bag Bag) face(id *guid) Bag {
 	var face Bag
-	if int32Of(bag.call(slotQueryInterface, uintptr(unsafe.Pointer(&iidTermhoard2)), uintptr(unsafe.Pointer(&face)))) != 0 {
+	if int32Of(bag.call(slotQueryInterface, uintptr(unsafe.Pointer(id)), uintptr(unsafe.Pointer(&face)))) != 0 {
 		return 0
 	}
 	return face
@@ -156,4 +169,70 @@ func (face Bag) ItemBytes(index int32) ([]byte, bool) {
 		return nil, false
 	}
 	return unsafe.Slice(address, length), true
+}
+
+// Batch holds strings back to back with their lengths, as the batch face
+// takes them, and room for their answers. Reset and refill one Batch for
+// each call: it allocates only while it grows.
+type Batch struct {
+	bytes   []byte
+	lengths []int32
+	indices []int32
+}
+
+func (batch *Batch) Reset() {
+	batch.bytes = batch.bytes[:0]
+	batch.lengths = batch.lengths[:0]
+}
+
+func (batch *Batch) Append(text []byte) {
+	batch.bytes = append(batch.bytes, text...)
+	batch.lengths = append(batch.lengths, int32(len(text)))
+}
+
+func (batch *Batch) Len() int { return len(batch.lengths) }
+
+// answers makes room for one answer per string.
+func (batch *Batch) answers() []int32 {
+	if cap(batch.indices) < len(batch.lengths) {
+		batch.indices = make([]int32, len(batch.lengths))
+	}
+	batch.indices = batch.indices[:len(batch.lengths)]
+	return batch.indices
+}
+
+func firstInt32(values []int32) *int32 {
+	if len(values) == 0 {
+		return nil
+	}
+	return &values[0]
+}
+
+// The batch face: one call for every string of the batch, each answered as
+// the single call would answer it. Worth it wherever a call costs more than
+// its work, as every call from Go does (the runtime leaves its own stack for
+// each one): a few hundred strings a call cost about as much per string as
+// a C caller's single calls. For one string now and then, the single calls
+// are as good.
+
+// AddMany stores every string of the batch, as AddBytes would, and answers
+// their indices (valid until the batch is used again) and how many strings
+// were stored: all of them, unless the bag ran out of memory at one, which
+// and every later one then answer -1.
+func (face Bag) AddMany(batch *Batch) ([]int32, int32) {
+	indices := batch.answers()
+	stored := int32Of(face.call(slotAddMany, uintptr(unsafe.Pointer(first(batch.bytes))),
+		uintptr(unsafe.Pointer(firstInt32(batch.lengths))), uintptr(len(batch.lengths)),
+		uintptr(unsafe.Pointer(firstInt32(indices)))))
+	return indices, stored
+}
+
+// FindMany answers the index of every string of the batch, or -1 for one
+// that is absent, as FindBytes would (valid until the batch is used again).
+func (face Bag) FindMany(batch *Batch) []int32 {
+	indices := batch.answers()
+	face.call(slotFindMany, uintptr(unsafe.Pointer(first(batch.bytes))),
+		uintptr(unsafe.Pointer(firstInt32(batch.lengths))), uintptr(len(batch.lengths)),
+		uintptr(unsafe.Pointer(firstInt32(indices))))
+	return indices
 }

@@ -1,7 +1,8 @@
-//! ListWords in Rust: adds words to a Termhoard bag through both faces
-//! (string handles and plain bytes), lists the distinct ones in first-seen
-//! order, and checks every answer against what the bag must say. It ends
-//! with 1 when one is wrong. Standard library only; from the kit's folder:
+//! ListWords in Rust: adds words to a Termhoard bag through its three faces
+//! (string handles, plain bytes, and batches of many strings in one call),
+//! lists the distinct ones in first-seen order, and checks every answer
+//! against what the bag must say. It ends with 1 when one is wrong.
+//! Standard library only; from the kit's folder:
 //!
 //!     rustc --edition 2021 --target x86_64-pc-windows-gnu -C linker=x86_64-w64-mingw32-gcc \
 //!           -L lib/x64 examples/rust/termhoard_client.rs -o termhoard_client.exe
@@ -25,6 +26,14 @@ const IID_ITERMHOARD2: Guid = Guid {
     data2: 0x0FC7,
     data3: 0x421B,
     data4: [0x99, 0xA1, 0xDE, 0xC9, 0xA6, 0x7D, 0x5E, 0xE2],
+};
+
+/// {DFC6BFB6-1CF0-4794-B832-3B638DAFFF2A}
+const IID_ITERMHOARD3: Guid = Guid {
+    data1: 0xDFC6BFB6,
+    data2: 0x1CF0,
+    data3: 0x4794,
+    data4: [0xB8, 0x32, 0x3B, 0x63, 0x8D, 0xAF, 0xFF, 0x2A],
 };
 
 /// A string handle: the address just past its 4-byte length.
@@ -54,6 +63,14 @@ struct Termhoard2Slots {
     find_bytes: unsafe extern "system" fn(*mut Termhoard, *const u8, i32) -> i32,
     contains_bytes: unsafe extern "system" fn(*mut Termhoard, *const u8, i32) -> i32,
     item_bytes: unsafe extern "system" fn(*mut Termhoard, i32, *mut *const u8, *mut i32) -> i32,
+}
+
+/// Slots 13 and 14 follow those in the batch face's table.
+#[repr(C)]
+struct Termhoard3Slots {
+    base: Termhoard2Slots,
+    add_many: unsafe extern "system" fn(*mut Termhoard, *const u8, *const i32, i32, *mut i32) -> i32,
+    find_many: unsafe extern "system" fn(*mut Termhoard, *const u8, *const i32, i32, *mut i32) -> i32,
 }
 
 /// What a bag pointer points to: the address of its slot table.
@@ -143,12 +160,22 @@ impl Bag {
 
     /// The bytes face of the same object, with a reference of its own.
     fn bytes_face(&self) -> Option<BytesFace> {
+        self.face(&IID_ITERMHOARD2).map(BytesFace)
+    }
+
+    /// The batch face of the same object, with a reference of its own; None
+    /// from a library older than that face.
+    fn batch_face(&self) -> Option<BatchFace> {
+        self.face(&IID_ITERMHOARD3).map(BatchFace)
+    }
+
+    fn face(&self, id: &Guid) -> Option<*mut Termhoard> {
         let mut face: *mut c_void = ptr::null_mut();
-        let result = unsafe { (self.slots().query_interface)(self.0, &IID_ITERMHOARD2, &mut face) };
+        let result = unsafe { (self.slots().query_interface)(self.0, id, &mut face) };
         if result != 0 || face.is_null() {
             return None;
         }
-        Some(BytesFace(face as *mut Termhoard))
+        Some(face as *mut Termhoard)
     }
 }
 
@@ -198,6 +225,70 @@ impl BytesFace {
 impl Drop for BytesFace {
     fn drop(&mut self) {
         unsafe { (self.slots().base.release)(self.0) };
+    }
+}
+
+/// Strings back to back with their lengths, as the batch face takes them.
+/// Clear and refill one for each call: it allocates only while it grows.
+#[derive(Default)]
+struct Batch {
+    bytes: Vec<u8>,
+    lengths: Vec<i32>,
+    indices: Vec<i32>,
+}
+
+impl Batch {
+    fn push(&mut self, text: &[u8]) {
+        self.bytes.extend_from_slice(text);
+        self.lengths.push(text.len() as i32);
+    }
+
+    fn len(&self) -> usize {
+        self.lengths.len()
+    }
+
+    fn answers(&mut self) -> *mut i32 {
+        self.indices.resize(self.lengths.len(), -1);
+        self.indices.as_mut_ptr()
+    }
+}
+
+/// The batch face of a bag, with a reference of its own: one call for a
+/// whole batch, each string answered as the single call answers it. From
+/// Rust a call costs a few nanoseconds, so batches pay only where the
+/// strings come in batches anyway (from a file, a network message) or the
+/// bag is large and lookups can overlap their cache misses; callers from
+/// runtimes with dear calls (Go, script hosts) gain far more.
+struct BatchFace(*mut Termhoard);
+
+impl BatchFace {
+    fn slots(&self) -> &Termhoard3Slots {
+        unsafe { &*((*self.0).slots as *const Termhoard3Slots) }
+    }
+
+    /// AddBytes of every string, in order: their indices, and how many were
+    /// stored (fewer only when the bag ran out of memory at one, which and
+    /// every later one answer -1).
+    fn add_many<'a>(&self, batch: &'a mut Batch) -> (&'a [i32], i32) {
+        let count = batch.len() as i32;
+        let indices = batch.answers();
+        let stored =
+            unsafe { (self.slots().add_many)(self.0, batch.bytes.as_ptr(), batch.lengths.as_ptr(), count, indices) };
+        (&batch.indices, stored)
+    }
+
+    /// FindBytes of every string: its index, or -1.
+    fn find_many<'a>(&self, batch: &'a mut Batch) -> &'a [i32] {
+        let count = batch.len() as i32;
+        let indices = batch.answers();
+        unsafe { (self.slots().find_many)(self.0, batch.bytes.as_ptr(), batch.lengths.as_ptr(), count, indices) };
+        &batch.indices
+    }
+}
+
+impl Drop for BatchFace {
+    fn drop(&mut self) {
+        unsafe { (self.slots().base.base.release)(self.0) };
     }
 }
 
@@ -253,8 +344,34 @@ fn main() -> ExitCode {
     checks.expect(!face.contains_bytes(b"re"), "contains_bytes(\"re\")", true);
     checks.expect(bag.contains(b""), "contains(empty)", false);
 
+    // Through the batch face: many strings in one call, each answered as
+    // add_bytes and find_bytes answer it, a repeat by its first copy's index.
+    let batches = match bag.batch_face() {
+        Some(batches) => batches,
+        None => {
+            eprintln!("this Termhoard.dll has no batch face");
+            return ExitCode::FAILURE;
+        }
+    };
+    checks.expect(batches.0 == bag.0, "the batch face is the same object", batches.0);
+    let words: [&[u8]; 6] = [b"violet", b"red", b"violet", b"", b"indigo", b"blue"];
+    let mut batch = Batch::default();
+    for word in words {
+        batch.push(word);
+    }
+    let found = batches.find_many(&mut batch).to_vec();
+    checks.expect(found == [-1, 0, -1, 4, -1, 2], "find_many", &found);
+    let (indices, stored) = batches.add_many(&mut batch);
+    let indices = indices.to_vec();
+    checks.expect(stored == words.len() as i32, "add_many stored every string", stored);
+    checks.expect(indices == [5, 0, 5, 4, 6, 2], "add_many", &indices);
+    for (word, index) in words.iter().zip(&indices) {
+        checks.expect(face.find_bytes(word) == *index, "find_bytes of what add_many stored", index);
+    }
+    drop(batches);
+
     let count = bag.count();
-    checks.expect(count == 5, "count", count);
+    checks.expect(count == 7, "count", count);
     println!("{} distinct strings:", count);
     for index in 0..count {
         let own = face.item_bytes(index);

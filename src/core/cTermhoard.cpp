@@ -1,6 +1,7 @@
 #include "core/cTermhoard.h"
 
 #include "abi/StringHandle.h"
+#include "core/CallersBatch.h"
 #include "core/Primes.h"
 
 bool cTermhoard::Create() {
@@ -141,3 +142,19 @@ int32_t STDMETHODCALLTYPE cTermhoard::ItemBytes(int32_t index, const void** byte
     return -1;
 }
 
+
+// Each string goes to the same Insert as AddBytes, so an answer is what the
+// single call would give; the first one out of memory ends the batch.
+int32_t STDMETHODCALLTYPE cTermhoard::AddMany(const void* bytes, const int32_t* lengths, int32_t count,
+                                              int32_t* indices) {
+    const CallersBatch batch(bytes, lengths, count, indices);
+    if (!batch.Valid()) return kNone;
+    return batch.AnswerUntil([this](std::string_view text) { return Insert(text); }, kNone);
+}
+
+int32_t STDMETHODCALLTYPE cTermhoard::FindMany(const void* bytes, const int32_t* lengths, int32_t count,
+                                               int32_t* indices) {
+    const CallersBatch batch(bytes, lengths, count, indices);
+    if (!batch.Valid()) return kNone;
+    return batch.AnswerEach([this](std::string_view text) { return Locate(text); });
+}

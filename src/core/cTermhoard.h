@@ -67,14 +67,17 @@
 #include <cstdint>
 #include <string_view>
 
-class cTermhoard final : public com::ObjectBase<cTermhoard, iTermhoard2> {
+class cTermhoard final : public com::ObjectBase<cTermhoard, iTermhoard3> {
 public:
     static constexpr int32_t kNone = -1;
 
-    static const GUID& PrimaryId() { return IID_iTermhoard2; }
-    // The bytes face extends the handle face in one slot table: either id
-    // answers the same pointer.
-    static bool IsPrimaryId(REFIID riid) { return com::SameId(riid, IID_iTermhoard2) || com::SameId(riid, IID_iTermhoard); }
+    static const GUID& PrimaryId() { return IID_iTermhoard3; }
+    // The batch face extends the bytes face, and that the handle face, in one
+    // slot table: every one of their ids answers the same pointer.
+    static bool IsPrimaryId(REFIID riid) {
+        return com::SameId(riid, IID_iTermhoard3) || com::SameId(riid, IID_iTermhoard2) ||
+               com::SameId(riid, IID_iTermhoard);
+    }
 
     int32_t STDMETHODCALLTYPE Add(const BSTR* text) override;
     void STDMETHODCALLTYPE Clear() override;
@@ -86,9 +89,13 @@ public:
     int32_t STDMETHODCALLTYPE FindBytes(const void* bytes, int32_t length) override;
     int32_t STDMETHODCALLTYPE ContainsBytes(const void* bytes, int32_t length) override;
     int32_t STDMETHODCALLTYPE ItemBytes(int32_t index, const void** bytes, int32_t* length) override;
+    int32_t STDMETHODCALLTYPE AddMany(const void* bytes, const int32_t* lengths, int32_t count,
+                                      int32_t* indices) override;
+    int32_t STDMETHODCALLTYPE FindMany(const void* bytes, const int32_t* lengths, int32_t count,
+                                       int32_t* indices) override;
 
 private:
-    friend com::ObjectBase<cTermhoard, iTermhoard2>;
+    friend com::ObjectBase<cTermhoard, iTermhoard3>;
     friend class BagInspector;  // tests read the layout to check its invariants
 
     struct Walk {

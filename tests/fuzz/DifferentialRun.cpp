@@ -6,8 +6,10 @@
 #include "reliability/CollidingKeys.h"
 #include "support/BagInspector.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -48,6 +50,24 @@ bool ReplayableRandomBytes(void* bytes, std::size_t count) {
 }
 bool NoRandomBytes(void*, std::size_t) { return false; }
 
+constexpr int32_t kUnwritten = 0x5A5A5A5A;
+
+// Strings back to back and their lengths, as the batch slots take them;
+// no bytes at all when every string is empty.
+struct PackedKeys {
+    explicit PackedKeys(const std::vector<std::string>& keys) {
+        for (const std::string& key : keys) {
+            bytes += key;
+            lengths.push_back(static_cast<int32_t>(key.size()));
+        }
+    }
+    const char* data() const { return bytes.empty() ? nullptr : bytes.data(); }
+    int32_t count() const { return static_cast<int32_t>(lengths.size()); }
+
+    std::string bytes;
+    std::vector<int32_t> lengths;
+};
+
 // A length for a caller's error: negative, or positive without bytes.
 int32_t ErroneousLength(std::size_t size, bool withoutBytes) {
     return withoutBytes ? static_cast<int32_t>(size) + 1 : -1 - static_cast<int32_t>(size);
@@ -71,8 +91,9 @@ void DifferentialRun::Step() {
     // through: small bytes, as in hand-made inputs, stay with the handles.
     const uint8_t choice = input_.Next();
     const uint8_t op = choice % kOpCount;
-    static constexpr Face kFaces[] = {Face::kHandles, Face::kHandles, Face::kBytes, Face::kCallersError};
-    const Face face = kFaces[(choice / kOpCount) % 4];
+    static constexpr Face kFaces[] = {Face::kHandles, Face::kHandles, Face::kBytes,  Face::kCallersError,
+                                      Face::kBatch,   Face::kBytes,   Face::kBatch,  Face::kBatchInError};
+    const Face face = kFaces[(choice / kOpCount) % std::size(kFaces)];
     if (op == kFault) return ChooseFault();
     if (op == kNewBag || pairs_.empty()) return MakeBag(face);
     Pair& pair = pairs_[current_];
@@ -144,6 +165,8 @@ std::string DifferentialRun::NextKey() {
 
 void DifferentialRun::Add(Pair& pair, const std::string& key, Face face) {
     if (face == Face::kCallersError) return AddBytesInError(pair, key);
+    if (face == Face::kBatch) return AddMany(pair, BatchOf(key));
+    if (face == Face::kBatchInError) return ManyInError(pair, BatchOf(key));
     const com::UniqueString text = Handle(key);
     const int32_t countBefore = pair.bag->Count();
     StartFault();
@@ -173,26 +196,104 @@ void DifferentialRun::AddBytesInError(Pair& pair, const std::string& key) {
             "AddBytes of a caller's error changed FindBytes");
 }
 
+// Through the batch face all the strings go in one call, which a chosen
+// fault may stop anywhere; else a chosen fault hits the first of the adds.
 void DifferentialRun::AddNumbered(Pair& pair, Face face) {
     const int count = input_.Next() * kMostNumbered / 256;
     const std::string prefix = input_.Bytes(input_.Next() % 4);
-    // A chosen fault hits the first of the adds.
-    for (int i = 0; i < count; ++i) Add(pair, prefix + std::to_string(i), face == Face::kBytes ? face : Face::kHandles);
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i) keys.push_back(prefix + std::to_string(i));
+    AddEach(pair, keys, face);
     CheckLent(pair);  // across the growths just made
 }
 
 void DifferentialRun::Flood(Pair& pair, Face face) {
     const int count = input_.Next() * kMostFlood / 256;
     const uint32_t first = input_.Next();
-    // A chosen fault hits the first of the adds; some of them switch hashes.
-    for (int i = 0; i < count; ++i) {
-        Add(pair, SpreadCollidingKey(first + static_cast<uint32_t>(i), kFloodBlocks),
-            face == Face::kBytes ? face : Face::kHandles);
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i) keys.push_back(SpreadCollidingKey(first + static_cast<uint32_t>(i), kFloodBlocks));
+    AddEach(pair, keys, face);  // some of them switch hashes
+    CheckLent(pair);            // across a switch of hashes
+}
+
+void DifferentialRun::AddEach(Pair& pair, const std::vector<std::string>& keys, Face face) {
+    if (face == Face::kBatch || face == Face::kBatchInError) return AddMany(pair, keys);
+    for (const std::string& key : keys) Add(pair, key, face == Face::kBytes ? face : Face::kHandles);
+}
+
+std::vector<std::string> DifferentialRun::BatchOf(const std::string& key) {
+    std::vector<std::string> keys = {key};
+    for (int more = input_.Next() % 8; more > 0; --more) keys.push_back(NextKey());
+    return keys;
+}
+
+// Every string answered as the model's Add answers it, up to the one a fault
+// stopped: that one and the rest answered -1, and not stored.
+void DifferentialRun::AddMany(Pair& pair, const std::vector<std::string>& keys) {
+    const PackedKeys packed(keys);
+    std::vector<int32_t> indices(keys.size(), kUnwritten);
+    StartFault();
+    const int32_t answered = pair.batch->AddMany(packed.data(), packed.lengths.data(), packed.count(), indices.data());
+    const bool fired = EndFault();
+    Require(answered >= 0 && answered <= packed.count(), "AddMany's result");
+    const auto stored = static_cast<std::size_t>(answered);
+    for (std::size_t i = 0; i < stored; ++i) Require(indices[i] == pair.model.Add(keys[i]), "AddMany");
+    if (stored == keys.size()) return;
+    Require(fired, "AddMany stopped without a fault");
+    for (std::size_t i = stored; i < keys.size(); ++i) Require(indices[i] == -1, "AddMany after a failed string");
+    Require(pair.bag->Count() == pair.model.Count(), "a failed AddMany changed Count");
+    Require(pair.bytes->FindBytes(keys[stored].data(), packed.lengths[stored]) == pair.model.Find(keys[stored]),
+            "a failed AddMany changed FindBytes");
+}
+
+void DifferentialRun::FindMany(Pair& pair, const std::vector<std::string>& keys) {
+    const PackedKeys packed(keys);
+    std::vector<int32_t> indices(keys.size(), kUnwritten);
+    StartFault();
+    const int32_t answered = pair.batch->FindMany(packed.data(), packed.lengths.data(), packed.count(), indices.data());
+    EndFault();
+    Require(answered == packed.count(), "FindMany's result");
+    for (std::size_t i = 0; i < keys.size(); ++i) Require(indices[i] == pair.model.Find(keys[i]), "FindMany");
+}
+
+// One flaw in an otherwise good batch: refused by either slot, whatever
+// the fault, with nothing written, changed or allocated.
+void DifferentialRun::ManyInError(Pair& pair, std::vector<std::string> keys) {
+    if (keys.front().empty()) keys.front() = "x";  // a positive total, which some flaws need
+    PackedKeys packed(keys);
+    const char* bytes = packed.data();
+    const int32_t* lengths = packed.lengths.data();
+    int32_t count = packed.count();
+    std::vector<int32_t> indices(keys.size(), kUnwritten);
+    int32_t* out = indices.data();
+    const uint8_t flaw = input_.Next();
+    switch (flaw % 6) {
+        case 0: count = -1 - static_cast<int32_t>(flaw >> 3); break;
+        case 1: lengths = nullptr; break;
+        case 2: out = nullptr; break;
+        case 3: packed.lengths[(flaw >> 3) % keys.size()] = -1 - static_cast<int32_t>(flaw >> 3); break;
+        case 4: bytes = nullptr; break;
+        // Closer to the end of the address space than the total.
+        default: bytes = reinterpret_cast<const char*>(UINTPTR_MAX - (packed.bytes.size() - 1)); break;
     }
-    CheckLent(pair);  // across a switch of hashes
+    const bool adding = flaw & 4;
+    const int64_t live = com::CurrentAllocations().live;
+    StartFault();
+    const int32_t answer = adding ? pair.batch->AddMany(bytes, lengths, count, out)
+                                  : pair.batch->FindMany(bytes, lengths, count, out);
+    EndFault();
+    Require(answer == -1, adding ? "AddMany of a caller's error" : "FindMany of a caller's error");
+    Require(indices == std::vector<int32_t>(keys.size(), kUnwritten), "a caller's error wrote answers");
+    Require(pair.bag->Count() == pair.model.Count(), "a caller's error changed Count");
+    Require(com::CurrentAllocations().live == live, "a caller's error allocated");
+    for (const std::string& key : keys)
+        Require(pair.bytes->FindBytes(key.data(), static_cast<int32_t>(key.size())) == pair.model.Find(key),
+                "a caller's error changed FindBytes");
 }
 
 void DifferentialRun::Find(Pair& pair, const std::string& key, Face face) {
+    if (face == Face::kBatch) return FindMany(pair, BatchOf(key));
+    if (face == Face::kBatchInError) return ManyInError(pair, BatchOf(key));
     const com::UniqueString text = Handle(key);
     const int32_t expected = pair.model.Find(key);
     const bool contains = input_.Next() & 1;
@@ -225,7 +326,7 @@ void DifferentialRun::Item(Pair& pair, Face face) {
     // Mostly near the stored range, its edges and -1 included.
     const auto index = static_cast<int32_t>(static_cast<int8_t>(input_.Next())) +
                        (input_.Next() & 1 ? pair.model.Count() : 0);
-    if (face != Face::kHandles) return ItemBytes(pair, index, face);
+    if (face != Face::kHandles) return ItemBytes(pair, index, face == Face::kCallersError ? face : Face::kBytes);
     StartFault();
     const com::UniqueString copy(pair.bag->Item(&index));
     const bool fired = EndFault();
@@ -261,8 +362,10 @@ void DifferentialRun::ItemBytes(Pair& pair, int32_t index, Face face) {
 }
 
 void DifferentialRun::MakeBag(Face face) {
-    // Made for either face's id, both held.
-    const GUID& id = face == Face::kHandles ? IID_iTermhoard : IID_iTermhoard2;
+    // Made for any face's id, all of them held.
+    const GUID& id = face == Face::kHandles ? IID_iTermhoard
+                     : face == Face::kBytes || face == Face::kCallersError ? IID_iTermhoard2
+                                                                            : IID_iTermhoard3;
     com::InterfacePtr<IUnknown> made;
     const bool fromFactory = !pairs_.empty() && (input_.Next() & 1);
     if (fromFactory) {
@@ -279,14 +382,17 @@ void DifferentialRun::MakeBag(Face face) {
     if (!made) return Require(fired, "no bag without a fault");
     com::InterfacePtr<iTermhoard> bag;
     com::InterfacePtr<iTermhoard2> bytes;
+    com::InterfacePtr<iTermhoard3> batch;
     Require(made->QueryInterface(IID_iTermhoard, bag.put_void()) == S_OK &&
-                made->QueryInterface(IID_iTermhoard2, bytes.put_void()) == S_OK,
-            "QueryInterface for either face");
-    Require(static_cast<void*>(bag.get()) == made.get() && static_cast<void*>(bytes.get()) == made.get(),
-            "both faces are the pointer creation handed out");
+                made->QueryInterface(IID_iTermhoard2, bytes.put_void()) == S_OK &&
+                made->QueryInterface(IID_iTermhoard3, batch.put_void()) == S_OK,
+            "QueryInterface for every face");
+    Require(static_cast<void*>(bag.get()) == made.get() && static_cast<void*>(bytes.get()) == made.get() &&
+                static_cast<void*>(batch.get()) == made.get(),
+            "every face is the pointer creation handed out");
     Require(bag->Count() == 0, "a new bag is not empty");
     if (pairs_.size() == kMostBags) pairs_.erase(pairs_.begin());
-    pairs_.push_back({std::move(bag), std::move(bytes), BagModel{}, {}});
+    pairs_.push_back({std::move(bag), std::move(bytes), std::move(batch), BagModel{}, {}});
     current_ = pairs_.size() - 1;
 }
 

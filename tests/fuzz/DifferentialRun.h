@@ -2,9 +2,10 @@
 // and stops the process at the first answer that differs. Under an injected
 // fault a call may fail, but only the way a failure may: an Add answers -1
 // and changes nothing, an Item answers null, a new bag is not made. Each call
-// goes through the handle face or the bytes face, now and then with a
-// caller's error, which must change nothing; bytes the bytes face lends are
-// checked again, in place, until the bag is cleared or released.
+// goes through the handle face, the bytes face or, with more strings beside
+// it, the batch face, now and then with a caller's error, which must change
+// nothing; bytes the bytes face lends are checked again, in place, until the
+// bag is cleared or released.
 #pragma once
 
 #include "abi/Allocation.h"
@@ -31,7 +32,7 @@ public:
 
 private:
     // The way a call reaches the bag.
-    enum class Face { kHandles, kBytes, kCallersError };
+    enum class Face { kHandles, kBytes, kCallersError, kBatch, kBatchInError };
 
     // Bytes ItemBytes lent, as it lent them.
     struct Lent {
@@ -42,6 +43,7 @@ private:
     struct Pair {
         com::InterfacePtr<iTermhoard> bag;
         com::InterfacePtr<iTermhoard2> bytes;  // the same object
+        com::InterfacePtr<iTermhoard3> batch;  // and again
         BagModel model;
         std::vector<Lent> lent;  // valid until Clear or the last Release
     };
@@ -50,7 +52,14 @@ private:
     void ChooseFault();
     void Add(Pair& pair, const std::string& key, Face face);
     void AddBytesInError(Pair& pair, const std::string& key);
+    // A batch of the key and up to seven more, or its caller's error.
+    std::vector<std::string> BatchOf(const std::string& key);
+    void AddMany(Pair& pair, const std::vector<std::string>& keys);
+    void FindMany(Pair& pair, const std::vector<std::string>& keys);
+    void ManyInError(Pair& pair, std::vector<std::string> keys);
     void AddNumbered(Pair& pair, Face face);
+    // The keys one by one through the face, or all in one batch.
+    void AddEach(Pair& pair, const std::vector<std::string>& keys, Face face);
     void Flood(Pair& pair, Face face);
     void Find(Pair& pair, const std::string& key, Face face);
     void Item(Pair& pair, Face face);

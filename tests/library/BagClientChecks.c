@@ -1,5 +1,6 @@
 #include "BagClientChecks.h"
 
+#include "BatchClientChecks.h"
 #include "ByteStrings.h"
 #include "Check.h"
 #include "HeapUsage.h"
@@ -681,4 +682,5 @@ void RunBagClientChecks(NewTermhoardFunction newTermhoard) {
     CheckBytesFaceRefusesCallersErrors(newTermhoard);
     CheckLentBytesStayPut(newTermhoard);
     CheckNullArguments(newTermhoard);
+    RunBatchClientChecks(newTermhoard);
 }

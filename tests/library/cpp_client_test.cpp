@@ -106,6 +106,7 @@ ULONG CountOf(const Owned<Interface>& owner) {
 void CheckIds() {
     EXPECT_EQUAL(IsEqualGUID(__uuidof(iTermhoard), IID_iTermhoard), TRUE);
     EXPECT_EQUAL(IsEqualGUID(__uuidof(iTermhoard2), IID_iTermhoard2), TRUE);
+    EXPECT_EQUAL(IsEqualGUID(__uuidof(iTermhoard3), IID_iTermhoard3), TRUE);
     EXPECT_EQUAL(IsEqualGUID(__uuidof(IUnknown), IID_IUnknown), TRUE);
     EXPECT_EQUAL(IsEqualGUID(__uuidof(IClassFactory), IID_IClassFactory), TRUE);
     EXPECT_EQUAL(IsEqualGUID(__uuidof(IDispatch), IID_IDispatch), TRUE);
@@ -179,6 +180,35 @@ void CheckBytesFace() {
     EXPECT_EQUAL(CountOf(bag), 2);
 }
 
+// The batch face likewise: the same object, the bytes face's slots
+// inherited, its own two after them.
+void CheckBatchFace() {
+    Owned<iTermhoard> bag;
+    NewTermhoard(bag.put());
+    REQUIRE(bag.get() != nullptr);
+    Owned<iTermhoard3> batch;
+    EXPECT_EQUAL(bag.query(batch), S_OK);
+    REQUIRE(batch.get() != nullptr);
+    EXPECT_EQUAL(static_cast<iTermhoard*>(batch.get()) == bag.get(), true);
+    EXPECT_EQUAL(batch->AddBytes("red", 3), 0);
+    const char bytes[] = "greenred\0b";
+    const int32_t lengths[] = {5, 3, 2, 5};
+    int32_t indices[4] = {};
+    EXPECT_EQUAL(batch->FindMany(bytes, lengths, 3, indices), 3);
+    EXPECT_EQUAL(indices[0], -1);
+    EXPECT_EQUAL(indices[1], 0);
+    EXPECT_EQUAL(indices[2], -1);
+    EXPECT_EQUAL(batch->AddMany(bytes, lengths, 3, indices), 3);
+    EXPECT_EQUAL(indices[0], 1);
+    EXPECT_EQUAL(indices[1], 0);
+    EXPECT_EQUAL(indices[2], 2);
+    EXPECT_EQUAL(batch->FindBytes("\0b", 2), 2);
+    EXPECT_EQUAL(batch->AddMany(bytes, lengths, -1, indices), -1);
+    EXPECT_EQUAL(batch->FindMany(bytes, lengths, 4, nullptr), -1);
+    EXPECT_EQUAL(bag->Count(), 3);
+    EXPECT_EQUAL(CountOf(bag), 2);
+}
+
 void CheckByteExactStrings() {
     static const struct {
         const char* bytes;
@@ -242,6 +272,7 @@ int main() {
     CheckIds();
     CheckSlots();
     CheckBytesFace();
+    CheckBatchFace();
     CheckByteExactStrings();
     CheckInterfacesAndCounts();
     return CheckResult();

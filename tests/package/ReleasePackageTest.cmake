@@ -42,7 +42,7 @@ endfunction()
 set(unpacked ${WORK_DIR}/unpacked)
 termhoard_unpack(${zip} ${unpacked} files)
 check_members("${files}" "bin/${ARCH}/Termhoard.dll;bin/${ARCH}/Termhoard.tlb;CHANGELOG.md;docs/abi.md;\
-examples/CMakeLists.txt;examples/ListWords.c;examples/go/go.mod;examples/go/main.go;examples/go/termhoard.go;\
+examples/CMakeLists.txt;examples/ListWords.c;examples/go/go.mod;examples/go/main.go;examples/go/termhoard.go;examples/go/timing.go;\
 examples/rust/termhoard_client.rs;include/Termhoard.idl;include/termhoard.h;\
 lib/${ARCH}/Termhoard.def;lib/${ARCH}/Termhoard.lib;lib/${ARCH}/libTermhoard.dll.a;lib/${ARCH}/pkgconfig/termhoard.pc;\
 lib/cmake/Termhoard/TermhoardConfig.cmake;lib/cmake/Termhoard/TermhoardConfigVersion.cmake;LICENSE;README.md")

@@ -242,24 +242,29 @@ TEST_F(Collisions, AFloodOfLookupsSwitchesTheBag) {
     constexpr int32_t kFillersPerGroup = 40;
     struct Lookup {
         const char* name;
-        bool (*answers)(iTermhoard2* bag, const com::UniqueString& key, int32_t index);
+        bool (*answers)(iTermhoard3* bag, const com::UniqueString& key, int32_t index);
     };
     const Lookup lookups[] = {
-        {"Find", [](iTermhoard2* bag, const com::UniqueString& key, int32_t index) { return bag->Find(key.address()) == index; }},
-        {"Contains", [](iTermhoard2* bag, const com::UniqueString& key, int32_t) { return bag->Contains(key.address()) == -1; }},
-        {"Add of a present string", [](iTermhoard2* bag, const com::UniqueString& key, int32_t index) { return bag->Add(key.address()) == index; }},
-        {"FindBytes", [](iTermhoard2* bag, const com::UniqueString& key, int32_t index) {
+        {"Find", [](iTermhoard3* bag, const com::UniqueString& key, int32_t index) { return bag->Find(key.address()) == index; }},
+        {"Contains", [](iTermhoard3* bag, const com::UniqueString& key, int32_t) { return bag->Contains(key.address()) == -1; }},
+        {"Add of a present string", [](iTermhoard3* bag, const com::UniqueString& key, int32_t index) { return bag->Add(key.address()) == index; }},
+        {"FindBytes", [](iTermhoard3* bag, const com::UniqueString& key, int32_t index) {
              return bag->FindBytes(key.bytes().data(), static_cast<int32_t>(key.bytes().size())) == index;
          }},
-        {"ContainsBytes", [](iTermhoard2* bag, const com::UniqueString& key, int32_t) {
+        {"ContainsBytes", [](iTermhoard3* bag, const com::UniqueString& key, int32_t) {
              return bag->ContainsBytes(key.bytes().data(), static_cast<int32_t>(key.bytes().size())) == -1;
+         }},
+        {"FindMany", [](iTermhoard3* bag, const com::UniqueString& key, int32_t index) {
+             const int32_t length = static_cast<int32_t>(key.bytes().size());
+             int32_t found = -2;
+             return bag->FindMany(key.bytes().data(), &length, 1, &found) == 1 && found == index;
          }},
     };
     const std::vector<com::UniqueString> keys = AimedGroups(kGroups, kGroupSize, 128);
     for (const Lookup& lookup : lookups) {
         SCOPED_TRACE(lookup.name);
-        com::InterfacePtr<iTermhoard2> bag;
-        ASSERT_EQ(MakeBag()->QueryInterface(IID_iTermhoard2, bag.put_void()), S_OK);
+        com::InterfacePtr<iTermhoard3> bag;
+        ASSERT_EQ(MakeBag()->QueryInterface(IID_iTermhoard3, bag.put_void()), S_OK);
         const BagInspector inspect(bag.get());
         std::vector<int32_t> deepest;
         int32_t filler = 0;

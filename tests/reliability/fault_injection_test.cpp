@@ -19,6 +19,7 @@ namespace {
 struct Scene {
     com::InterfacePtr<iTermhoard> bag;     // the bag the call reads or changes
     com::InterfacePtr<iTermhoard2> bytes;  // its bytes face, for the calls through it
+    com::InterfacePtr<iTermhoard3> batch;  // its batch face, likewise
     com::InterfacePtr<iTermhoard> made;    // what a creating call stores
     com::UniqueString text;                // the argument, made before any fault
 };
@@ -122,6 +123,36 @@ void BytesBagOf(Scene& scene, int count, std::string_view argument) {
 
 int32_t AddBytes(Scene& s) { return s.bytes->AddBytes(s.text.bytes().data(), int32_t(s.text.bytes().size())); }
 
+// Strings back to back and their lengths, as the batch slots take them.
+struct PackedBatch {
+    explicit PackedBatch(const std::vector<std::string>& strings) {
+        for (const std::string& text : strings) {
+            bytes += text;
+            lengths.push_back(int32_t(text.size()));
+        }
+    }
+    int32_t count() const { return int32_t(lengths.size()); }
+
+    std::string bytes;
+    std::vector<int32_t> lengths;
+};
+
+void BatchBagOf(Scene& scene, int count) {
+    BagOf(scene, count, {});
+    ASSERT_EQ(scene.bag->QueryInterface(IID_iTermhoard3, scene.batch.put_void()), S_OK);
+}
+
+// Strings of a full bag of 53 around one it lacks: the lookups need no
+// memory, and the adds only for that one.
+bool NoMemoryBatch(Scene& s, bool add) {
+    const PackedBatch batch({"k5", "k0", "absent", "k52", "k5"});
+    std::vector<int32_t> indices(batch.lengths.size(), -7);
+    iTermhoard3* bag = s.batch.get();
+    const int32_t answered = add ? bag->AddMany(batch.bytes.data(), batch.lengths.data(), batch.count(), indices.data())
+                                 : bag->FindMany(batch.bytes.data(), batch.lengths.data(), batch.count(), indices.data());
+    return answered == batch.count() && indices == std::vector<int32_t>{5, 0, add ? 53 : -1, 52, 5};
+}
+
 const Operation kOperations[] = {
     {"CreateByName", [](Scene&) {},
      [](Scene& s) {
@@ -140,6 +171,12 @@ const Operation kOperations[] = {
      false},
     {"QueryInterface for the bytes face", [](Scene& s) { BagOf(s, 20, {}); },
      [](Scene& s) { return QueryInterfaceFor(s, IID_iTermhoard2); },
+     true},
+    {"CreateInstance of the batch face", [](Scene& s) { BagOf(s, 20, {}); },
+     [](Scene& s) { return CreateInstanceFor(s, IID_iTermhoard3); },
+     false},
+    {"QueryInterface for the batch face", [](Scene& s) { BagOf(s, 20, {}); },
+     [](Scene& s) { return QueryInterfaceFor(s, IID_iTermhoard3); },
      true},
     {"Add of a new string", [](Scene& s) { BagOf(s, 30, "new\0\xFFone"s); },
      [](Scene& s) { return s.bag->Add(s.text.address()) == 30; }, false},
@@ -170,6 +207,9 @@ const Operation kOperations[] = {
                 s.bytes->FindBytes("absent", 6) == -1 && s.bytes->ContainsBytes("absent", 6) == 0;
      },
      true},
+    {"FindMany", [](Scene& s) { BatchBagOf(s, 53); }, [](Scene& s) { return NoMemoryBatch(s, false); }, true},
+    {"AddMany of present strings around one that grows the table", [](Scene& s) { BatchBagOf(s, 53); },
+     [](Scene& s) { return NoMemoryBatch(s, true); }, false},
     {"ItemBytes", [](Scene& s) { BytesBagOf(s, 20, {}); },
      [](Scene& s) {
          const void* bytes = nullptr;
@@ -325,6 +365,96 @@ TEST_F(FaultInjection, EveryAllocationOfEveryOperation) {
         }
     }
     std::cout << points << " injection points tried\n";
+}
+
+// A batch that needs memory at many points: new strings that fill blocks of
+// text, a few longer than any block, growths of the table, and strings
+// present before it or repeated within it that need none.
+std::vector<std::string> HungryBatch() {
+    std::vector<std::string> strings;
+    for (int i = 0; i < 400; ++i) {
+        strings.push_back("batch " + std::to_string(i) + std::string(size_t(i % 7) * 40, '\x9C'));
+        if (i % 50 == 7) strings.push_back("k" + std::to_string(i % 30));  // present before the batch
+        if (i % 50 == 9) strings.push_back(strings[size_t(i) / 2]);         // repeated within it
+        if (i % 100 == 60) strings.push_back(std::string(70000, char('A' + i / 100)));
+    }
+    return strings;
+}
+
+// What AddMany leaves, as single AddBytes from the same start give it.
+struct BatchOutcome {
+    BagInspector::Snapshot bag;
+    std::vector<int32_t> indices;
+    int64_t allocated;  // live allocations made since the start
+};
+
+BatchOutcome SingleCallsOutcome(const std::vector<std::string>& strings, std::size_t first) {
+    const int64_t liveAtStart = com::CurrentAllocations().live;
+    Scene scene;
+    BatchBagOf(scene, 30);
+    BatchOutcome outcome{{}, std::vector<int32_t>(strings.size(), -1), 0};
+    for (std::size_t i = 0; i < first; ++i)
+        outcome.indices[i] = scene.batch->AddBytes(strings[i].data(), int32_t(strings[i].size()));
+    outcome.bag = BagInspector(scene.bag.get()).Take();
+    outcome.allocated = com::CurrentAllocations().live - liveAtStart;
+    return outcome;
+}
+
+void ExpectSame(const BatchOutcome& actual, const BatchOutcome& expected) {
+    EXPECT_TRUE(actual.bag == expected.bag) << "the bag differs";
+    EXPECT_EQ(actual.indices, expected.indices);
+    EXPECT_EQ(actual.allocated, expected.allocated) << "allocations differ";
+}
+
+// Out of memory at string k of a batch: strings before k stored and
+// answered, the rest answered -1, the bag as k single calls leave it, and
+// the rest of the batch goes in once memory is there again.
+TEST_F(FaultInjection, EveryAllocationOfABatch) {
+    const com::ScopedRandomSource sameKey(&FixedRandomBytes);
+    const std::vector<std::string> strings = HungryBatch();
+    const PackedBatch batch(strings);
+    const BatchOutcome whole = SingleCallsOutcome(strings, strings.size());
+    for (const com::FaultMode mode : {com::FaultMode::FailOne, com::FaultMode::FailFrom}) {
+        uint64_t nth = 1;
+        for (;; ++nth) {
+            SCOPED_TRACE(std::string(NameOf(mode)) + ", allocation " + std::to_string(nth));
+            const int64_t liveAtStart = Live();
+            Scene scene;
+            BatchBagOf(scene, 30);
+            std::vector<int32_t> indices(strings.size(), 0x5A5A);
+            int32_t answered;
+            bool fired;
+            {
+                com::ScopedFault fault(mode, nth);
+                answered = scene.batch->AddMany(batch.bytes.data(), batch.lengths.data(), batch.count(), indices.data());
+                fired = fault.Fired();
+            }
+            if (!fired) {
+                EXPECT_EQ(answered, batch.count());
+                break;
+            }
+            ASSERT_GE(answered, 0);
+            ASSERT_LT(answered, batch.count()) << "a fault fired, yet every string was stored";
+            const auto k = static_cast<std::size_t>(answered);
+            BatchOutcome failed{BagInspector(scene.bag.get()).Take(), indices, Live() - liveAtStart};
+            ExpectSame(failed, SingleCallsOutcome(strings, k));
+            ExpectSoundObjects(scene);
+
+            const int32_t rest = batch.count() - answered;
+            std::size_t restOffset = 0;
+            for (std::size_t i = 0; i < k; ++i) restOffset += strings[i].size();
+            ASSERT_EQ(scene.batch->AddMany(batch.bytes.data() + restOffset, batch.lengths.data() + k, rest,
+                                           indices.data() + k),
+                      rest);
+            ExpectSame({BagInspector(scene.bag.get()).Take(), indices, Live() - liveAtStart}, whole);
+            if (testing::Test::HasFatalFailure() || nth > 1000) {
+                ADD_FAILURE() << "gave up";
+                break;
+            }
+        }
+        std::cout << "AddMany of " << strings.size() << " strings, " << NameOf(mode) << ": " << nth - 1
+                  << " allocations failed\n";
+    }
 }
 
 }  // namespace

@@ -115,6 +115,10 @@ std::vector<SlotShape> HeaderBytesSlots() {
             HEADER_SLOT(iTermhoard2Vtbl, ContainsBytes), HEADER_SLOT(iTermhoard2Vtbl, ItemBytes)};
 }
 
+std::vector<SlotShape> HeaderBatchSlots() {
+    return {HEADER_SLOT(iTermhoard3Vtbl, AddMany), HEADER_SLOT(iTermhoard3Vtbl, FindMany)};
+}
+
 SlotShape HeaderExport() {
     return {"NewTermhoard", 0, SignatureOf(NewTermhoardFunction{}), ""};
 }

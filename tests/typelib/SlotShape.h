@@ -22,5 +22,7 @@ struct SlotShape {
 std::vector<SlotShape> HeaderBagSlots();
 // The slots 9 to 12 of iTermhoard2, likewise.
 std::vector<SlotShape> HeaderBytesSlots();
+// The slots 13 and 14 of iTermhoard3, likewise.
+std::vector<SlotShape> HeaderBatchSlots();
 // NewTermhoard as include/termhoard.h types it (NewTermhoardFunction).
 SlotShape HeaderExport();

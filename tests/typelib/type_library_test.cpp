@@ -41,6 +41,7 @@ const std::vector<Face>& Faces() {
     static const std::vector<Face> faces = {
         {"iTermhoard", &IID_iTermhoard, &IID_IUnknown, HeaderBagSlots(), 9},
         {"iTermhoard2", &IID_iTermhoard2, &IID_iTermhoard, HeaderBytesSlots(), 13},
+        {"iTermhoard3", &IID_iTermhoard3, &IID_iTermhoard2, HeaderBatchSlots(), 15},
     };
     return faces;
 }
@@ -65,8 +66,9 @@ TEST_F(TypeLibrary, HasItsOwnIdAndVersionAndRegistersNothing) {
     TLIBATTR* attributes = nullptr;
     ASSERT_EQ(library_->GetLibAttr(&attributes), S_OK);
     EXPECT_EQ(GuidText(attributes->guid), GuidText(kLibraryId));
-    EXPECT_EQ(attributes->wMajorVerNum, 1);
-    EXPECT_EQ(attributes->wMinorVerNum, 0);
+    // The release's major and minor version, as the header gives them.
+    EXPECT_EQ(attributes->wMajorVerNum, TERMHOARD_VERSION_MAJOR);
+    EXPECT_EQ(attributes->wMinorVerNum, TERMHOARD_VERSION_MINOR);
     EXPECT_EQ(attributes->syskind, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
     library_->ReleaseTLibAttr(attributes);
     // The interfaces and the module, nothing else.

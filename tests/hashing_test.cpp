@@ -91,7 +91,7 @@ constexpr SpreadKey kSomeKey{{0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u
 // Either width of the keyed hash: a bag uses the one of its process.
 struct Width {
     const char* name;
-    uint32_t (*spread)(std::string_view, SpreadKey);
+    uint32_t (*spread)(std::string_view, const SpreadKey&);
 };
 const Width kWidths[] = {{"half width", &HalfWidthSpreadOf<>}, {"full width", &FullWidthSpreadOf}};
 

@@ -58,8 +58,9 @@ using FullState = State<uint64_t, 13, 32, 16, 21, 17, 32>;
 
 // Every whole word of the text, then the last one: the bytes left over and
 // the length's low byte on top. Then the finishing rounds.
+// Inline, as the unkeyed spread is: a call would cost every lookup a stack frame.
 template <class Full, int kCompression, int kFinishing, class Word = decltype(Full::v0)>
-Full Hash(Full state, std::string_view text) {
+[[gnu::always_inline]] inline Full Hash(Full state, std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t left = text.size();
     for (; left >= sizeof(Word); left -= sizeof(Word), bytes += sizeof(Word)) {
@@ -79,7 +80,7 @@ Full Hash(Full state, std::string_view text) {
 
 // The half-width design under the key's first 64 bits.
 template <int kCompression = 1, int kFinishing = 3>
-uint32_t HalfWidthSpreadOf(std::string_view text, SpreadKey key) {
+[[gnu::always_inline]] inline uint32_t HalfWidthSpreadOf(std::string_view text, const SpreadKey& key) {
     const uint32_t k0 = key.words[0];
     const uint32_t k1 = key.words[1];
     const keyed_spread::HalfState start{k0, k1, 0x6C796765u ^ k0, 0x74656462u ^ k1};
@@ -90,7 +91,7 @@ uint32_t HalfWidthSpreadOf(std::string_view text, SpreadKey key) {
 // The full-width design under the whole key, all 64 bits of it; tests hold
 // it to the design's published values.
 template <int kCompression = 1, int kFinishing = 3>
-uint64_t FullWidthHashOf(std::string_view text, SpreadKey key) {
+[[gnu::always_inline]] inline uint64_t FullWidthHashOf(std::string_view text, const SpreadKey& key) {
     const uint64_t k0 = key.words[0] | uint64_t{key.words[1]} << 32;
     const uint64_t k1 = key.words[2] | uint64_t{key.words[3]} << 32;
     const keyed_spread::FullState start{k0 ^ 0x736F6D6570736575u, k1 ^ 0x646F72616E646F6Du, k0 ^ 0x6C7967656E657261u,
@@ -99,12 +100,12 @@ uint64_t FullWidthHashOf(std::string_view text, SpreadKey key) {
     return end.v0 ^ end.v1 ^ end.v2 ^ end.v3;
 }
 
-inline uint32_t FullWidthSpreadOf(std::string_view text, SpreadKey key) {
+[[gnu::always_inline]] inline uint32_t FullWidthSpreadOf(std::string_view text, const SpreadKey& key) {
     const uint64_t hash = FullWidthHashOf(text, key);
     return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
-inline uint32_t KeyedSpreadOf(std::string_view text, SpreadKey key) {
+[[gnu::always_inline]] inline uint32_t KeyedSpreadOf(std::string_view text, const SpreadKey& key) {
 #if UINTPTR_MAX > 0xFFFFFFFFu
     return FullWidthSpreadOf(text, key);
 #else

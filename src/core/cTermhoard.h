@@ -124,7 +124,8 @@ private:
     bool BookWalk(std::size_t wasted);
     // Moves to the keyed hash and rebuilds the chains under it; false when
     // already keyed or no key can be had.
-    bool SwitchToKeyedSpread();
+    // Out of line and cold: lookups stay as small as they were.
+    [[gnu::cold, gnu::noinline]] bool SwitchToKeyedSpread();
 
     TextArena Texts;
     RecordDirectory Directory;

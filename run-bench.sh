@@ -9,7 +9,7 @@
 # first runs one build only.
 set -eu
 cd "$(dirname "$0")"
-./cmake/bootstrap.sh
+./cmake/bootstrap.sh bench
 
 arches="x86 x64"
 if [ "${1-}" = --arch ]; then

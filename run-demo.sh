@@ -1,9 +1,10 @@
 #!/bin/sh
-# Installs what is missing, builds the demo and runs it under Wine in this terminal.
+# Installs what the demo needs and is missing, builds TermhoardDemo.exe alone
+# (the demo preset) and runs it under Wine in this terminal.
 set -eu
 cd "$(dirname "$0")"
-./cmake/bootstrap.sh
-cmake --preset windows --log-level=WARNING >/dev/null
-cmake --build --preset windows --target TermhoardDemo
-./build/windows/wine-prefix.sh
-exec ./build/windows/wine-run.sh ./build/windows/bin/TermhoardDemo.exe
+./cmake/bootstrap.sh demo
+cmake --preset demo --log-level=WARNING >/dev/null
+cmake --build --preset demo
+./build/demo/wine-prefix.sh
+exec ./build/demo/wine-run.sh ./build/demo/bin/TermhoardDemo.exe

@@ -10,7 +10,7 @@
 # console tests in one ctest run; their output follows at the end.
 set -eu
 cd "$(dirname "$0")"
-./cmake/bootstrap.sh
+./cmake/bootstrap.sh tests
 
 exhaustion_log=build/windows/exhaustion-tests.log
 exhaustion_pid=""

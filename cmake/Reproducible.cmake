@@ -10,8 +10,8 @@ endif()
 
 # termhoard_release_binary(<target>): a DLL or program as it ships. The GNU
 # linker stamps the link time into the file header and the export directory
-# unless told not to. Debug information (today nearly all of it from the
-# C runtime's static libraries) moves into <file>.debug beside the build's
+# unless told not to. Debug information (nearly all of it the C runtime's,
+# from its static libraries) moves into <file>.debug beside the build's
 # copy, which the shipped file names through a debug link.
 function(termhoard_release_binary target)
     if(MSVC OR NOT CMAKE_OBJCOPY)

@@ -1,23 +1,40 @@
 #!/bin/sh
-# Installs whatever the builds, tests and benchmarks need and is missing;
-# quick when all is present.
+# Installs with apt what one command of this tree needs and is missing; quick
+# when all is present. The argument names the command's set, each holding the
+# one before it:
+#   demo   run-demo.sh: the demo alone
+#   bench  run-bench.sh: both Windows builds, whole
+#   tests  run-tests.sh (the default): every build and test
 set -eu
 
-need=""
-have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+# CMake and Ninja, the 32-bit MinGW-w64 cross compiler, and Wine with its
+# 32-bit loader, in which the demo runs.
+demo="cmake ninja-build g++-mingw-w64-i686-posix wine wine32:i386"
+# The 64-bit cross compiler and Wine's 64-bit loader; widl (mingw-w64-tools)
+# for the type library, which finds oaidl.idl among Wine's headers
+# (libwine-dev); llvm-dlltool (llvm) for the MSVC-ABI import library;
+# googletest, tmux and Python for the tests the builds configure; the ordered
+# set the benchmark compares with, and the word list it reads.
+bench="$demo g++-mingw-w64-x86-64-posix wine64 mingw-w64-tools libwine-dev llvm googletest tmux python3 \
+    libtsl-ordered-map-dev wamerican"
+# The native builds (g++, and clang with its sanitizer and fuzzer runtime),
+# lld for the MSVC-ABI clients built with clang-cl, and for the kit's
+# examples Go, Rust with its standard library for x86_64-pc-windows-gnu, and
+# pkgconf.
+tests="$bench g++ clang libclang-rt-14-dev lld golang-go rustc libstd-rust-dev-windows pkgconf"
 
-# MinGW-w64 for both architectures, with widl (mingw-w64-tools) for the type
-# library; Wine with its 32-bit and 64-bit halves, and its Windows headers,
-# on which the MSVC-ABI clients (clang-cl, lld-link, llvm-dlltool from clang,
-# lld, llvm) are built and where widl finds oaidl.idl. The kit's Go and Rust
-# examples are built with Debian's Go and Rust (its standard library for
-# x86_64-pc-windows-gnu), its pkg-config example with pkgconf.
-for pkg in cmake ninja-build g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools googletest tmux \
-    wine wine32:i386 wine64 libwine-dev llvm lld libtsl-ordered-map-dev wamerican \
-    python3-matplotlib clang libclang-rt-14-dev golang-go rustc libstd-rust-dev-windows pkgconf; do
+case "${1:-tests}" in
+    demo) wanted=$demo ;;
+    bench) wanted=$bench ;;
+    tests) wanted=$tests ;;
+    *) echo "usage: $0 [demo|bench|tests]" >&2; exit 2 ;;
+esac
+
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+need=""
+for pkg in $wanted; do
     have_pkg "$pkg" || need="$need $pkg"
 done
-
 if [ -z "$need" ]; then
     exit 0
 fi

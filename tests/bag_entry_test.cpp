@@ -1,6 +1,6 @@
 // The entry's six accessors: values stored unchanged, text copied byte-exact.
-#include "core/EntryIds.h"
-#include "core/iBagEntry.h"
+#include "entry/EntryIds.h"
+#include "entry/iBagEntry.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The six bag operations: order, growth, chains, clearing, byte-exact strings.
-#include "core/HashText.h"
+#include "entry/HashText.h"
 #include "support/BagInspector.h"
 #include "support/TestSupport.h"
 
@@ -47,7 +47,7 @@ TEST_F(BagOperations, WorkedExample) {
 TEST_F(BagOperations, AbcAtTheLevelOfTheTable) {
     BagInspector bag = Inspect();
     EXPECT_EQ(bag.TableSize(), 53);
-    EXPECT_EQ(bag.DirectorySlots(), 53u);
+    EXPECT_EQ(bag.DirectoryPages(), 0u);
     for (uint32_t b = 0; b < 53; ++b) ASSERT_EQ(bag.Bucket(b), 0) << "bucket " << b;
     EXPECT_VALID_LAYOUT(bag_.get());
 
@@ -189,7 +189,7 @@ TEST_F(BagOperations, ClearKeepsTheCapacityAndStartsOver) {
     ASSERT_EQ(Inspect().TableSize(), 97);
     bag_->Clear();
     EXPECT_EQ(Inspect().TableSize(), 97);
-    EXPECT_EQ(Inspect().DirectorySlots(), 97u);
+    EXPECT_EQ(Inspect().DirectoryPages(), 1u);
     EXPECT_EQ(bag_->Count(), 0);
     EXPECT_VALID_LAYOUT(bag_.get());
     for (int i = 0; i < 60; ++i) ASSERT_EQ(Find("key " + std::to_string(i)), -1);
@@ -200,6 +200,86 @@ TEST_F(BagOperations, ClearKeepsTheCapacityAndStartsOver) {
     EXPECT_VALID_LAYOUT(bag_.get());
     AddNumbered(0, 200);
     EXPECT_VALID_LAYOUT(bag_.get());
+}
+
+// Lengths on either side of the largest record a regular text block takes
+// (65,532 bytes with its 12 bytes of header), among short strings, before and
+// after a Clear that keeps the blocks.
+TEST_F(BagOperations, StringsOfEveryLengthAroundTheBlockSize) {
+    constexpr std::size_t kLargestRegular = TextArena::kLargestBlockBytes - TextArena::kUnitBytes - sizeof(TextRecord);
+    const std::size_t lengths[] = {1, 3, 4, 5, 500, kLargestRegular - 1, kLargestRegular, kLargestRegular + 1,
+                                   TextArena::kLargestBlockBytes, 200000};
+    std::vector<std::string> strings;
+    for (const std::size_t length : lengths) {
+        strings.push_back("s" + std::to_string(strings.size()));
+        strings.push_back(std::string(length, static_cast<char>('a' + strings.size() % 26)));
+    }
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "refilled in reverse after Clear" : "in a new bag");
+        if (reversed) {
+            bag_->Clear();
+            std::reverse(strings.begin(), strings.end());
+        }
+        for (std::size_t i = 0; i < strings.size(); ++i) ASSERT_EQ(Add(strings[i]), int32_t(i)) << strings[i].size();
+        for (std::size_t i = 0; i < strings.size(); ++i) {
+            EXPECT_EQ(Find(strings[i]), int32_t(i)) << strings[i].size();
+            EXPECT_TRUE(Item(int32_t(i)) == strings[i]) << strings[i].size();
+        }
+        EXPECT_VALID_LAYOUT(bag_.get());
+    }
+}
+
+// Clear keeps the regular text blocks, the directory's pages and the table:
+// refilled with the same strings, the bag allocates nothing. Only the block
+// of a long string goes.
+TEST_F(BagOperations, ClearKeepsItsBlocksAndTheRefillAllocatesNothing) {
+    const std::string longString(100000, 'L');
+    auto fill = [&] {
+        AddNumbered(0, 3000);
+        ASSERT_EQ(Add(longString), 3000);
+    };
+    fill();
+    const std::size_t blocks = Inspect().TextBlocks();
+    const int64_t live = Live();
+    bag_->Clear();
+    EXPECT_EQ(Inspect().TextBlocks(), blocks - 1);
+    EXPECT_EQ(Live(), live - 1);
+    AddNumbered(0, 3000);
+    EXPECT_EQ(Live(), live - 1) << "the refill allocated";
+    EXPECT_EQ(Inspect().TextBlocks(), blocks - 1);
+    ASSERT_EQ(Add(longString), 3000);
+    EXPECT_EQ(Inspect().TextBlocks(), blocks);
+    EXPECT_VALID_LAYOUT(bag_.get());
+    for (int i = 0; i < 3000; i += 7) ASSERT_EQ(Item(i), "key " + std::to_string(i));
+
+    // Much shorter strings than before: each directory page's records now
+    // begin in an earlier block.
+    bag_ = MakeBag();
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(Add(std::string(40, 'x') + std::to_string(i)), i);
+    bag_->Clear();
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(Add(std::to_string(i)), i);
+    EXPECT_VALID_LAYOUT(bag_.get());
+    for (int i = 0; i < 3000; i += 7) ASSERT_EQ(Item(i), std::to_string(i));
+}
+
+// Records beyond a bag's located blocks (its first 8 GiB of text) are named by
+// their index; here every block but the first is beyond, through growth,
+// directory pages, long strings and a refill after Clear.
+TEST_F(BagOperations, RecordsBeyondTheLocatedBlocksAreNamedByTheirIndex) {
+    Inspect().LocateOnlyFirstBlocks(1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "new bag" : "after Clear");
+        AddNumbered(0, 2500);
+        ASSERT_EQ(Add(std::string(70000, 'L')), 2500);
+        const BagInspector bag = Inspect();
+        EXPECT_GT(bag.IndexHandles(), 2400);
+        EXPECT_LT(bag.IndexHandles(), 2501);
+        EXPECT_VALID_LAYOUT(bag_.get());
+        for (int i = 0; i < 2500; ++i) ASSERT_EQ(Find("key " + std::to_string(i)), i);
+        EXPECT_EQ(Find("key 2500"), -1);
+        EXPECT_EQ(Item(2499), "key 2499");
+        bag_->Clear();
+    }
 }
 
 TEST_F(BagOperations, ContainsAnswersMinusOneNeverOne) {

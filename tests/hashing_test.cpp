@@ -1,9 +1,10 @@
 // HashText values, the unkeyed and the keyed spread, the ladder and the
 // choice of capacity.
-#include "core/HashText.h"
 #include "core/KeyedSpread.h"
-#include "reliability/CollidingKeys.h"
 #include "core/Primes.h"
+#include "core/Spread.h"
+#include "entry/HashText.h"
+#include "reliability/CollidingKeys.h"
 #include "support/TestSupport.h"
 
 #include <bitset>
@@ -67,9 +68,6 @@ TEST(HashText, BothHashesEqualTheirDefinitionsAtEveryLength) {
             SCOPED_TRACE(testing::Message() << "length " << length << " " << testing::PrintToString(sample));
             EXPECT_EQ(HashText(sample), HashByteByByte(sample));
             EXPECT_EQ(SpreadOf(sample), SpreadWordByWord(sample));
-            const TextHashes both = HashPass<true, true>(sample);
-            EXPECT_EQ(both.hash, HashByteByByte(sample));
-            EXPECT_EQ(both.spread, SpreadWordByWord(sample));
         }
     }
 }

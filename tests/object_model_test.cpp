@@ -1,6 +1,6 @@
 // Identities, reference counts, the class factory and creation by name.
-#include "core/EntryIds.h"
-#include "core/iBagEntry.h"
+#include "entry/EntryIds.h"
+#include "entry/iBagEntry.h"
 #include "support/TestSupport.h"
 
 namespace {

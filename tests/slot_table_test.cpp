@@ -1,7 +1,7 @@
 // Every slot called by its index in the raw slot table, with the standard
 // calling convention, the way a C client calls it.
-#include "core/EntryIds.h"
-#include "core/iBagEntry.h"
+#include "entry/EntryIds.h"
+#include "entry/iBagEntry.h"
 #include "support/TestSupport.h"
 
 namespace {

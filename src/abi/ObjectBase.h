@@ -134,7 +134,8 @@ private:
     }
 
     // Interlocked, as every COM object's: threads that share a bag may each
-    // add and end references at once. One 32-bit count, as before.
+    // add and end references at once. A lock-free atomic of the count's own
+    // size, so the object keeps the one plain 32-bit count of its layout.
     std::atomic<ULONG> count_{1};
     static_assert(sizeof(std::atomic<ULONG>) == sizeof(ULONG) && std::atomic<ULONG>::is_always_lock_free,
                   "the count must stay one plain 32-bit word");

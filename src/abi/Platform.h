@@ -1,14 +1,11 @@
-// The platform's COM types, ids, status values and string functions: the
-// real ones on Windows, our own stand-ins on native builds.
+// The platform's COM types, ids, status values and string functions, from
+// the Windows headers (native builds have stand-ins of them, host/include),
+// and the comparisons of ids that every object makes.
 #pragma once
 
-#ifdef _WIN32
 #include <windows.h>
 #include <oleauto.h>
 #include <unknwn.h>
-#else
-#include "host/HostPlatform.h"
-#endif
 
 #include <cstring>
 

@@ -18,11 +18,10 @@ ScopedRandomSource::~ScopedRandomSource() { current.store(previous_); }
 
 }  // namespace com
 
-#ifdef _WIN32
 // advapi32's generator (RtlGenRandom), which needs no provider handle; the
-// Windows headers declare it under another name only.
+// Windows headers declare it under another name only. Native builds define
+// it over the kernel's (host/HostRandom.cpp).
 extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
-#endif
 
 namespace com {
 

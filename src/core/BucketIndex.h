@@ -1,6 +1,6 @@
-// The bag's buckets, one per slot of the table: for each, the record that
-// heads its chain and a byte of marks, both picked by a string's spread (the
-// bag's chain hash of its bytes).
+// The bag's buckets, one per slot of the table: for each, the handle of the
+// record that heads its chain and a byte of marks, both picked by a string's
+// spread (the bag's chain hash of its bytes).
 //
 // The bucket is the spread's high bits scaled to the bucket count (a
 // multiply, no division); the mark is one of eight bits picked by its low
@@ -11,42 +11,43 @@
 #pragma once
 
 #include "abi/Block.h"
+#include "core/RecordHandle.h"
 #include "core/TextArena.h"
 
 #include <cstdint>
 
 class BucketIndex {
 public:
-    // count empty buckets in place of none; false (and the index stays empty)
-    // when they cannot be had.
-    bool Allocate(uint32_t count) { return heads_.allocate(count) && marks_.allocate(count); }
-    void Swap(BucketIndex& other) noexcept {
+    // count empty buckets in place of none; false when they cannot be had.
+    bool allocate(uint32_t count) { return heads_.allocate(count) && marks_.allocate(count); }
+    void swap(BucketIndex& other) noexcept {
         heads_.swap(other.heads_);
         marks_.swap(other.marks_);
     }
-    uint32_t Count() const { return heads_.length(); }
-
-    // The chain a string of this spread lies on, from its newest record; null
-    // when the marks show that none does.
-    const TextRecord* ChainOf(uint32_t spread) const {
-        const uint32_t b = BucketOf(spread);
-        return (marks_[b] & MarkOf(spread)) == 0 ? nullptr : heads_[b];
-    }
-    // Puts the record, whose bytes have this spread, at the head of its chain.
-    void Push(TextRecord& record, uint32_t spread) {
-        const uint32_t b = BucketOf(spread);
-        record.next = heads_[b];
-        heads_[b] = &record;
-        marks_[b] |= MarkOf(spread);
-    }
     // Every bucket empty again; the count stays.
-    void Zero() {
+    void zero() {
         heads_.zero();
         marks_.zero();
     }
-    void Release() {
+    void release() {
         heads_.reset();
         marks_.reset();
+    }
+    uint32_t length() const { return heads_.length(); }
+
+    // The chain a string of this spread lies on, from its newest record;
+    // kNoRecord when the marks show that none does.
+    RecordHandle ChainOf(uint32_t spread) const {
+        const uint32_t b = BucketOf(spread);
+        return (marks_[b] & MarkOf(spread)) == 0 ? kNoRecord : heads_[b];
+    }
+    // Puts the record, named by handle, whose bytes have this spread, at the
+    // head of its chain.
+    void Push(TextRecord& record, RecordHandle handle, uint32_t spread) {
+        const uint32_t b = BucketOf(spread);
+        record.next = heads_[b];
+        heads_[b] = handle;
+        marks_[b] |= MarkOf(spread);
     }
 
     uint32_t BucketOf(uint32_t spread) const {
@@ -54,10 +55,10 @@ public:
     }
     static uint8_t MarkOf(uint32_t spread) { return static_cast<uint8_t>(1u << (spread & 7u)); }
     // What bucket b holds, for the layout checks of tests.
-    const TextRecord* HeadOf(uint32_t b) const { return heads_[b]; }
+    RecordHandle HeadOf(uint32_t b) const { return heads_[b]; }
     uint8_t MarksOf(uint32_t b) const { return marks_[b]; }
 
 private:
-    com::Block<TextRecord*> heads_;
+    com::Block<RecordHandle> heads_;
     com::Block<uint8_t> marks_;
 };

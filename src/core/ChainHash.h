@@ -6,7 +6,7 @@
 #pragma once
 
 #include "abi/RandomSource.h"
-#include "core/HashText.h"
+#include "core/Spread.h"
 #include "core/KeyedSpread.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
-// The rows of the class table: the two classes of the bag, which every module
-// that compiles them can make by name.
+// The rows of the class table: the bag and its entry class, which every module
+// that compiles them can make by name, the entry under the module's own ids.
 #include "abi/ClassTable.h"
-#include "core/EntryIds.h"
-#include "core/cBagEntry.h"
 #include "core/cTermhoard.h"
+#include "entry/EntryIds.h"
+#include "entry/cBagEntry.h"
 
 #include <iterator>
 

@@ -1,66 +1,90 @@
-// Where each index's record lies, for Item: one slot per index below
-// TableSize, in segments. Each growth adds one segment for the indices it
-// adds, so growth neither copies nor zeroes a slot it had; a slot is written
-// once, by the Add that fills its index, and read only below ItemCount.
-// Index i lies in the newest segment whose first index is at most i: the
-// scan starts there, since growth about doubles the table, half of all
-// indices lie in the newest segment and a quarter in the one before.
+// Where each index's record lies, for Item and for index handles: pages of
+// kPageSlots slots, one page allocated when the first index of its range
+// arrives, so the directory grows with the count, never copies a slot, and
+// finds index i with a shift and a mask. Pages stay when the bag is cleared.
+//
+// A slot is four bytes on either architecture: the record's block, counted
+// from the block of its page's first record, above its unit in that block.
+// A page's records lie in consecutive blocks but for the few small blocks
+// a refill skips, so the distance fits its kDistanceBits with room to spare.
 #pragma once
 
 #include "abi/Allocation.h"
-#include "core/TextArena.h"
+#include "core/GrowingArray.h"
+#include "core/RecordHandle.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 class RecordDirectory {
 public:
-    // One segment per rung of the ladder, and a few more.
-    static constexpr uint32_t kMostSegments = 32;
+    static constexpr uint32_t kPageBits = 10;
+    static constexpr uint32_t kPageSlots = 1u << kPageBits;
+    static constexpr uint32_t kDistanceBits = 32 - kUnitBits;
 
     RecordDirectory() = default;
     RecordDirectory(const RecordDirectory&) = delete;
     RecordDirectory& operator=(const RecordDirectory&) = delete;
-    ~RecordDirectory() { ReleaseAll(); }
+    ~RecordDirectory() { release(); }
 
-    uint32_t Length() const { return length_; }
-    bool CanGrow() const { return count_ < kMostSegments; }
-
-    // Slots for the indices length .. length - 1 + slots, not yet part of the
-    // directory; null when they cannot be had.
-    static TextRecord** AllocateSegment(uint32_t slots) {
-        const uint64_t bytes = uint64_t{slots} * sizeof(TextRecord*);
-        if (bytes != static_cast<std::size_t>(bytes)) return nullptr;  // beyond a 32-bit address space
-        return static_cast<TextRecord**>(com::AllocateMemory(static_cast<std::size_t>(bytes)));
+    // Makes sure put(index, ...) needs no memory; false when its page cannot
+    // be had. index is at most one past the highest index put so far.
+    bool reserve(int32_t index) {
+        const std::size_t page = PageOf(index);
+        if (page < pages_.size()) return true;
+        assert(page == pages_.size() && spare_ == nullptr);
+        if (!pages_.reserve_one()) return false;
+        spare_ = static_cast<uint32_t*>(com::AllocateMemory(kPageSlots * sizeof(uint32_t)));
+        if (spare_ != nullptr) return true;
+        pages_.unreserve();
+        return false;
     }
-    // Takes over a segment from AllocateSegment; the directory reaches newLength.
-    void Grow(TextRecord** segment, uint32_t newLength) {
-        assert(CanGrow() && newLength > length_);
-        segments_[count_++] = {segment, length_};
-        length_ = newLength;
+    // Gives back what reserve got and no put used.
+    void unreserve() {
+        com::FreeMemory(spare_);
+        spare_ = nullptr;
+        pages_.unreserve();
+    }
+    // Index's record lies at place; reserve(index) must come first.
+    void put(int32_t index, RecordPlace place) {
+        const std::size_t p = PageOf(index);
+        if (p == pages_.size()) {
+            pages_.push_back({spare_, place.block});
+            spare_ = nullptr;
+        }
+        Page& page = pages_[p];
+        const uint32_t slot = SlotOf(index);
+        if (slot == 0) page.firstBlock = place.block;
+        const std::size_t distance = place.block - page.firstBlock;
+        assert(place.block >= page.firstBlock && distance < (std::size_t{1} << kDistanceBits));
+        page.slots[slot] = static_cast<uint32_t>(distance << kUnitBits) | place.unit;
+    }
+    // Where index's record lies; index below the count of strings put.
+    RecordPlace PlaceOf(int32_t index) const {
+        const Page& page = pages_[PageOf(index)];
+        const uint32_t slot = page.slots[SlotOf(index)];
+        return {page.firstBlock + (slot >> kUnitBits), slot & kUnitMask};
     }
 
-    TextRecord*& operator[](uint32_t index) {
-        assert(index < length_);
-        uint32_t s = count_ - 1;
-        while (segments_[s].first > index) --s;
-        return segments_[s].slots[index - segments_[s].first];
-    }
-    const TextRecord* operator[](uint32_t index) const { return const_cast<RecordDirectory&>(*this)[index]; }
+    std::size_t PageCount() const { return pages_.size(); }
+    bool PageTableFull() const { return pages_.size() == pages_.capacity(); }
 
-    void ReleaseAll() {
-        for (uint32_t s = 0; s < count_; ++s) com::FreeMemory(segments_[s].slots);
-        count_ = 0;
-        length_ = 0;
+    void release() {
+        unreserve();
+        for (std::size_t p = 0; p < pages_.size(); ++p) com::FreeMemory(pages_[p].slots);
+        pages_.release();
     }
 
 private:
-    struct Segment {
-        TextRecord** slots;
-        uint32_t first;  // the index of slots[0]
+    struct Page {
+        uint32_t* slots;
+        std::size_t firstBlock;  // the block of the record of the page's first index
     };
 
-    Segment segments_[kMostSegments] = {};
-    uint32_t count_ = 0;
-    uint32_t length_ = 0;
+    static std::size_t PageOf(int32_t index) { return static_cast<uint32_t>(index) >> kPageBits; }
+    static uint32_t SlotOf(int32_t index) { return static_cast<uint32_t>(index) & (kPageSlots - 1); }
+
+    GrowingArray<Page> pages_;
+    uint32_t* spare_ = nullptr;  // got by reserve, placed by the put that needs it
 };

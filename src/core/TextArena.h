@@ -4,19 +4,31 @@
 //
 // Each string is a TextRecord: its place on its bucket's chain and its
 // index, then its length and bytes, the length just before the bytes as in a
-// string handle. A lookup reads the head record from the bucket and finds the
+// string handle; 12 bytes of header and the bytes, padded to 4, on either
+// architecture. A lookup reads the head record from the bucket and finds the
 // length and (for short texts) the bytes on the same cache line. Records
-// follow each other in the order they were appended, which is index order,
-// so growth relinks the chains by walking the blocks from the oldest.
+// follow each other in index order, block by block in the order of the
+// table of blocks, so growth relinks the chains by walking the blocks.
 //
-// Blocks come from the seam and double in size from kFirstBlockBytes up to
-// kLargestBlockBytes (a longer text gets a block of its own size). Reserve
-// gets the block a record needs before the bag changes anything, so an Add
-// that fails for memory leaves the arena as it was.
+// A block's first word holds how far its records reach (in 4-byte units),
+// written when the next record goes to a later block; the block that takes
+// records now keeps that in used_ instead, and every later block is empty.
+// Regular blocks double in size from kFirstBlockBytes to kLargestBlockBytes;
+// a record longer than that gets a block of its own, placed right after the
+// current one. rewind (the bag's Clear) frees those blocks of one record and
+// keeps the others, which the next records fill again from the first; a
+// record skips a kept block too small for it, which stays empty.
+//
+// reserve gets the block a record needs, and room for it in the table,
+// before the bag changes anything, so an Add that fails for memory leaves the
+// arena as it was.
 #pragma once
 
 #include "abi/Allocation.h"
+#include "core/GrowingArray.h"
+#include "core/RecordHandle.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -25,127 +37,190 @@
 #include <string_view>
 
 struct TextRecord {
-    TextRecord* next;  // the record of next lower index on the same chain; null at its end
-    int32_t index;     // of the string in the bag
-    uint32_t length;   // of the bytes that follow
+    RecordHandle next;  // the record of next lower index on the same chain; kNoRecord at its end
+    int32_t index;      // of the string in the bag
+    uint32_t length;    // of the bytes that follow
 
-    const char* Bytes() const;
+    const char* Bytes() const { return reinterpret_cast<const char*>(this + 1); }
     std::string_view Text() const { return {Bytes(), length}; }
 };
-
-// The bytes follow the length directly, even where the record's alignment
-// would pad its end.
-constexpr std::size_t kRecordBytesOffset = offsetof(TextRecord, length) + sizeof(uint32_t);
-
-inline const char* TextRecord::Bytes() const { return reinterpret_cast<const char*>(this) + kRecordBytesOffset; }
+static_assert(sizeof(TextRecord) == 12 && alignof(TextRecord) == 4, "one record layout on 32-bit and 64-bit");
 
 class TextArena {
 public:
+    static constexpr std::size_t kUnitBytes = 4;
     static constexpr std::size_t kFirstBlockBytes = 512;
-    static constexpr std::size_t kLargestBlockBytes = 64 * 1024;
+    // Every record of a regular block begins at a unit a handle can name.
+    static constexpr std::size_t kLargestBlockBytes = kUnitBytes << kUnitBits;
+    // Longer texts than a record's length field holds, or than this address
+    // space can size, are refused.
+    static constexpr std::size_t kLongestText = std::min<uint64_t>(UINT32_MAX, SIZE_MAX / 2);
 
     TextArena() = default;
     TextArena(const TextArena&) = delete;
     TextArena& operator=(const TextArena&) = delete;
-    ~TextArena() { ReleaseAll(); }
+    ~TextArena() { release(); }
 
-    // Makes sure the next Append of length bytes needs no memory; false when
-    // the block it needs cannot be had.
-    bool Reserve(std::size_t length);
-    // Gives back what Reserve got and no Append used.
-    void Unreserve();
-    // The new record, after every other; Reserve(text.size()) must come first.
-    TextRecord* Append(std::string_view text, int32_t index);
-    // Every record, oldest first.
+    // Makes sure the next append of length bytes needs no memory; false when
+    // what it needs cannot be had.
+    bool reserve(std::size_t length);
+    // Gives back what reserve got and no append used.
+    void unreserve();
+    // The new record, after every other; reserve(text.size()) must come first.
+    RecordPlace append(std::string_view text, int32_t index);
+    // Empties the arena: frees the blocks of one long record each and keeps
+    // the others for the records to come.
+    void rewind();
+    // Frees every block; the arena is empty and starts small again.
+    void release();
+
+    TextRecord& At(RecordPlace place) const {
+        return *reinterpret_cast<TextRecord*>(blocks_[place.block].bytes + place.unit * kUnitBytes);
+    }
+    TextRecord& At(RecordHandle located) const { return At(PlaceOf(located)); }
+    // How the chains name the record at place, whose index is index.
+    RecordHandle HandleOf(RecordPlace place, int32_t index) const {
+        return place.block < locatedBlocks_ ? LocatedHandle(place) : IndexHandle(index);
+    }
+    // Every record, oldest first, with its place.
     template <class Visit>
     void ForEach(Visit visit) const;
-    // Frees every block; the arena is empty and starts small again.
-    void ReleaseAll();
 
-    std::size_t BlockCount() const;
+    std::size_t BlockCount() const { return blocks_.size(); }
+    bool BlockTableFull() const { return blocks_.size() == blocks_.capacity(); }
+    std::size_t LocatedBlocks() const { return locatedBlocks_; }
+    // Gives index handles to the records of blocks from count on, so tests
+    // reach those handles without 8 GiB of text; only while empty.
+    void LocateOnlyFirstBlocks(std::size_t count) {
+        assert(blocks_.size() == 0 && count <= kLocatedBlocks);
+        locatedBlocks_ = count;
+    }
 
 private:
-    struct Block {
-        Block* next;
-        std::size_t capacity;  // bytes for records after the header
-        std::size_t used;
+    struct TextBlock {
+        unsigned char* bytes;
+        std::size_t capacity;
     };
-    static constexpr std::size_t RoundUp(std::size_t bytes) {
-        return (bytes + alignof(TextRecord) - 1) / alignof(TextRecord) * alignof(TextRecord);
-    }
-    static std::size_t HeaderBytes() { return RoundUp(sizeof(Block)); }
-    static std::size_t RecordBytes(std::size_t length) { return RoundUp(kRecordBytesOffset + length); }
-    static unsigned char* RecordsOf(Block* block) { return reinterpret_cast<unsigned char*>(block) + HeaderBytes(); }
-    bool Fits(std::size_t recordBytes) const { return last_ != nullptr && last_->capacity - last_->used >= recordBytes; }
+    // The block a record of recordBytes goes to, and whether it is a new one.
+    struct Target {
+        std::size_t block;
+        bool fresh;
+    };
 
-    Block* first_ = nullptr;
-    Block* last_ = nullptr;
-    Block* spare_ = nullptr;  // got by Reserve, linked in by the Append that needs it
+    static constexpr std::size_t RecordBytes(std::size_t length) {
+        return (sizeof(TextRecord) + length + kUnitBytes - 1) / kUnitBytes * kUnitBytes;
+    }
+    static constexpr bool IsLong(std::size_t recordBytes) { return recordBytes > kLargestBlockBytes - kUnitBytes; }
+    static uint32_t EndOf(const unsigned char* block) {
+        uint32_t units;
+        std::memcpy(&units, block, sizeof units);
+        return units;
+    }
+    static void SetEnd(unsigned char* block, std::size_t usedBytes) {
+        const auto units = static_cast<uint32_t>(usedBytes / kUnitBytes);
+        std::memcpy(block, &units, sizeof units);
+    }
+    Target TargetFor(std::size_t recordBytes) const;
+    void MoveTo(Target target, std::size_t recordBytes);
+
+    GrowingArray<TextBlock> blocks_;
+    std::size_t current_ = 0;  // the block that takes records, when there is one
+    std::size_t used_ = 0;     // bytes of block current_ in use, its first word included
+    unsigned char* spare_ = nullptr;  // got by reserve, placed by the append that needs it
+    std::size_t spareCapacity_ = 0;
     std::size_t nextBlockBytes_ = kFirstBlockBytes;
+    std::size_t locatedBlocks_ = kLocatedBlocks;
 };
 
-inline bool TextArena::Reserve(std::size_t length) {
-    const std::size_t limit = SIZE_MAX / 2;  // no size below can overflow
-    if (length > limit) return false;
+inline TextArena::Target TextArena::TargetFor(std::size_t recordBytes) const {
+    if (current_ < blocks_.size() && blocks_[current_].capacity - used_ >= recordBytes) return {current_, false};
+    const std::size_t next = blocks_.size() == 0 ? 0 : current_ + 1;
+    if (IsLong(recordBytes)) return {next, true};
+    for (std::size_t b = next; b < blocks_.size(); ++b) {
+        if (blocks_[b].capacity - kUnitBytes >= recordBytes) return {b, false};
+    }
+    return {blocks_.size(), true};
+}
+
+inline bool TextArena::reserve(std::size_t length) {
+    if (length > kLongestText) return false;
     const std::size_t recordBytes = RecordBytes(length);
-    if (Fits(recordBytes)) return true;
-    assert(spare_ == nullptr && "each Reserve is followed by its Append or Unreserve");
-    std::size_t capacity = nextBlockBytes_ - HeaderBytes();
-    if (capacity < recordBytes) capacity = recordBytes;
-    void* memory = com::AllocateMemory(HeaderBytes() + capacity);
-    if (memory == nullptr) return false;
-    spare_ = new (memory) Block{nullptr, capacity, 0};
+    if (!TargetFor(recordBytes).fresh) return true;
+    assert(spare_ == nullptr && "each reserve is followed by its append or unreserve");
+    if (!blocks_.reserve_one()) return false;
+    const std::size_t capacity =
+        IsLong(recordBytes) ? kUnitBytes + recordBytes : std::max(nextBlockBytes_, kUnitBytes + recordBytes);
+    spare_ = static_cast<unsigned char*>(com::AllocateMemory(capacity));
+    if (spare_ == nullptr) {
+        blocks_.unreserve();
+        return false;
+    }
+    spareCapacity_ = capacity;
     return true;
 }
 
-inline void TextArena::Unreserve() {
+inline void TextArena::unreserve() {
     com::FreeMemory(spare_);
     spare_ = nullptr;
+    blocks_.unreserve();
 }
 
-inline TextRecord* TextArena::Append(std::string_view text, int32_t index) {
-    const std::size_t recordBytes = RecordBytes(text.size());
-    if (!Fits(recordBytes)) {
-        assert(spare_ != nullptr && spare_->capacity >= recordBytes && "Append needs its Reserve");
-        // The rest of the last block stays unused: records never straddle blocks.
-        (last_ == nullptr ? first_ : last_->next) = spare_;
-        last_ = spare_;
+inline void TextArena::MoveTo(Target target, std::size_t recordBytes) {
+    if (current_ < blocks_.size()) SetEnd(blocks_[current_].bytes, used_);
+    // Kept blocks passed over stay empty.
+    for (std::size_t b = current_ + 1; b < target.block && b < blocks_.size(); ++b) SetEnd(blocks_[b].bytes, kUnitBytes);
+    if (target.fresh) {
+        assert(spare_ != nullptr && spareCapacity_ >= kUnitBytes + recordBytes && "append needs its reserve");
+        blocks_.insert(target.block, {spare_, spareCapacity_});
         spare_ = nullptr;
-        if (nextBlockBytes_ < kLargestBlockBytes) nextBlockBytes_ *= 2;
+        if (!IsLong(recordBytes) && nextBlockBytes_ < kLargestBlockBytes) nextBlockBytes_ *= 2;
     }
-    unsigned char* place = RecordsOf(last_) + last_->used;
-    last_->used += recordBytes;
-    auto* record = new (place) TextRecord{nullptr, index, static_cast<uint32_t>(text.size())};
-    if (!text.empty()) std::memcpy(place + kRecordBytesOffset, text.data(), text.size());
-    return record;
+    current_ = target.block;
+    used_ = kUnitBytes;
+}
+
+inline RecordPlace TextArena::append(std::string_view text, int32_t index) {
+    const std::size_t recordBytes = RecordBytes(text.size());
+    const Target target = TargetFor(recordBytes);
+    if (target.fresh || target.block != current_) MoveTo(target, recordBytes);
+    const RecordPlace place{current_, static_cast<uint32_t>(used_ / kUnitBytes)};
+    unsigned char* at = blocks_[current_].bytes + used_;
+    used_ += recordBytes;
+    auto* record = new (at) TextRecord{kNoRecord, index, static_cast<uint32_t>(text.size())};
+    if (!text.empty()) std::memcpy(record + 1, text.data(), text.size());
+    return place;
 }
 
 template <class Visit>
 void TextArena::ForEach(Visit visit) const {
-    for (Block* block = first_; block != nullptr; block = block->next) {
-        unsigned char* records = RecordsOf(block);
-        for (std::size_t at = 0; at < block->used;) {
-            auto* record = reinterpret_cast<TextRecord*>(records + at);
-            at += RecordBytes(record->length);
-            visit(*record);
+    for (std::size_t b = 0; b <= current_ && b < blocks_.size(); ++b) {
+        const unsigned char* block = blocks_[b].bytes;
+        const std::size_t end = b == current_ ? used_ : EndOf(block) * kUnitBytes;
+        for (std::size_t at = kUnitBytes; at < end;) {
+            const RecordPlace place{b, static_cast<uint32_t>(at / kUnitBytes)};
+            TextRecord& record = At(place);
+            at += RecordBytes(record.length);
+            visit(record, place);
         }
     }
 }
 
-inline void TextArena::ReleaseAll() {
-    Unreserve();
-    for (Block* block = first_; block != nullptr;) {
-        Block* next = block->next;
-        com::FreeMemory(block);
-        block = next;
-    }
-    first_ = nullptr;
-    last_ = nullptr;
-    nextBlockBytes_ = kFirstBlockBytes;
+inline void TextArena::rewind() {
+    unreserve();
+    blocks_.retain([](const TextBlock& block) {
+        if (block.capacity <= kLargestBlockBytes) return true;
+        com::FreeMemory(block.bytes);
+        return false;
+    });
+    current_ = 0;
+    used_ = kUnitBytes;
 }
 
-inline std::size_t TextArena::BlockCount() const {
-    std::size_t count = 0;
-    for (Block* block = first_; block != nullptr; block = block->next) ++count;
-    return count;
+inline void TextArena::release() {
+    unreserve();
+    for (std::size_t b = 0; b < blocks_.size(); ++b) com::FreeMemory(blocks_[b].bytes);
+    blocks_.release();
+    current_ = 0;
+    used_ = 0;
+    nextBlockBytes_ = kFirstBlockBytes;
 }

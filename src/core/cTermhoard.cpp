@@ -10,25 +10,20 @@ bool cTermhoard::Create() {
 }
 
 bool cTermhoard::Resize(int32_t requested) {
-    const auto oldSize = static_cast<uint32_t>(TableSize);
-    const auto newSize = static_cast<uint32_t>(ChooseCapacity(requested));
-
-    if (!Directory.CanGrow()) return false;
     BucketIndex buckets;
-    if (!buckets.Allocate(newSize)) return false;
-    TextRecord** segment = RecordDirectory::AllocateSegment(newSize - oldSize);
-    if (segment == nullptr) return false;
+    if (!buckets.allocate(static_cast<uint32_t>(ChooseCapacity(requested)))) return false;
 
     // From here on nothing can fail.
-    Directory.Grow(segment, newSize);
-    Buckets.Swap(buckets);
-    TableSize = static_cast<int32_t>(newSize);
+    Buckets.swap(buckets);
+    TableSize = static_cast<int32_t>(Buckets.length());
     RebuildChains();
     return true;
 }
 
 void cTermhoard::RebuildChains() {
-    Texts.ForEach([this](TextRecord& record) { Buckets.Push(record, Spread.Of(record.Text())); });
+    Texts.ForEach([this](TextRecord& record, RecordPlace place) {
+        Buckets.Push(record, Texts.HandleOf(place, record.index), Spread.Of(record.Text()));
+    });
 }
 
 bool cTermhoard::SwitchToKeyedSpread() {
@@ -37,8 +32,25 @@ bool cTermhoard::SwitchToKeyedSpread() {
     const bool drawn = !Spread.Keyed() && Spread.DrawKey();
     Budget.Refill();
     if (!drawn) return false;
-    Buckets.Zero();
+    Buckets.zero();
     RebuildChains();
+    return true;
+}
+
+bool cTermhoard::ReserveOneMore(std::size_t length) {
+    if (ItemCount == INT32_MAX) return false;  // no index left to give
+    // Room for the record first, then its directory slot, then the table,
+    // each given back when a later one fails.
+    if (!Texts.reserve(length)) return false;
+    if (!Directory.reserve(ItemCount)) {
+        Texts.unreserve();
+        return false;
+    }
+    if (ItemCount >= TableSize && !Resize(ItemCount + 1)) {
+        Directory.unreserve();
+        Texts.unreserve();
+        return false;
+    }
     return true;
 }
 
@@ -50,19 +62,13 @@ int32_t cTermhoard::Insert(std::string_view bytes) {
         return walk.found;
     }
 
-    // Room for the record first, then the table, so that a failure of either
-    // changes nothing.
-    if (!Texts.Reserve(bytes.size())) return kNone;
-    if (ItemCount >= TableSize && !Resize(ItemCount + 1)) {
-        Texts.Unreserve();
-        return kNone;
-    }
+    if (!ReserveOneMore(bytes.size())) return kNone;
     if (BookWalk(walk.wasted)) spread = Spread.Of(bytes);
 
     const int32_t index = ItemCount;
-    TextRecord* record = Texts.Append(bytes, index);
-    Directory[static_cast<uint32_t>(index)] = record;
-    Buckets.Push(*record, spread);
+    const RecordPlace place = Texts.append(bytes, index);
+    Directory.put(index, place);
+    Buckets.Push(Texts.At(place), Texts.HandleOf(place, index), spread);
     ItemCount = index + 1;
     return index;
 }
@@ -74,8 +80,8 @@ int32_t STDMETHODCALLTYPE cTermhoard::Add(const BSTR* text) {
 }
 
 void STDMETHODCALLTYPE cTermhoard::Clear() {
-    Buckets.Zero();
-    Texts.ReleaseAll();
+    Buckets.zero();
+    Texts.rewind();
     ItemCount = 0;
 }
 

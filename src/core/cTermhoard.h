@@ -1,16 +1,18 @@
 // cTermhoard: an insertion-ordered bag of distinct byte strings.
 //
-// Layout
+// Layout (the same on 32-bit and 64-bit processes)
 //   Texts            one record per stored string (TextArena), in index
-//                    order: the next record on its chain, its index, its
-//                    length and its bytes. Records never move.
-//   Directory        for every index below TableSize a slot (RecordDirectory);
-//                    slot i < ItemCount names record i, for Item. Slots at or
-//                    above ItemCount are never read.
-//   Buckets          TableSize buckets (BucketIndex): per bucket the record
-//                    that heads its chain, or null, and a byte of marks, one
-//                    of eight bits of the spread of every string on its
-//                    chain or-ed together. A zeroed index is an empty table.
+//                    order: the handle of the next record on its chain, its
+//                    index, its length and its bytes; 12 bytes and the
+//                    bytes, padded to 4. Records never move.
+//   Directory        a 4-byte slot per stored index, in pages of 1024 that
+//                    come as the count grows (RecordDirectory): where record i
+//                    lies, for Item, found by shift and mask.
+//   Buckets          TableSize buckets (BucketIndex): per bucket the 4-byte
+//                    handle of the record that heads its chain, or none, and
+//                    a byte of marks, one of eight bits of the spread of every
+//                    string on its chain or-ed together. A zeroed index is an
+//                    empty table.
 //   Spread           the chain hash of the bytes (ChainHash): the unkeyed
 //                    spread, or once a flood was seen, a keyed hash under
 //                    this bag's own random key. It picks bucket and mark.
@@ -18,26 +20,23 @@
 //                    (WalkBudget); spent, it moves the bag to the keyed hash.
 //   ItemCount,       0 <= ItemCount <= TableSize, TableSize a rung of the
 //   TableSize        ladder (53 at first).
+// A record handle (RecordHandle.h) is its block and offset for the records
+// of the first 2^17 blocks (8 GiB), its index beyond them, so every index a
+// bag can give has one: the count is limited by signed 32-bit indices, at
+// most 2^31 - 1 strings, and the bytes by memory alone.
 //
 // Invariants: records 0 .. ItemCount - 1 hold distinct strings, record i the
-// i-th in first-insertion order; each lies on exactly the chain of the
-// bucket its spread picks, chains run from the highest index down and end
-// in null, and every bucket's marks cover the spreads on its chain.
+// i-th in first-insertion order, and directory slot i names it; each lies on
+// exactly the chain of the bucket its spread picks, chains run from the
+// highest index down and end in none, and every bucket's marks cover the
+// spreads on its chain.
 //
-// Why the chains run through the records and no entry object stands for a
-// slot: a lookup reads the mark, the bucket and the record that holds the
-// bytes, and nothing else, so a hit at the head of its chain costs two
-// dependent cache misses; growth allocates three arrays and relinks the
-// records; Clear zeroes two arrays and frees the text blocks; destruction
-// frees a few arrays and blocks. With an entry object per slot kept in step
-// with its record, those objects took 44.7 of 77 heap bytes per string at
-// a million strings, a third of the instructions of a new string's Add, and
-// nearly all the work of Clear and of destruction.
-//
-// The spread is recomputed from the bytes when growth relinks, rather than
-// stored: the bytes of a short string share the record's cache line, and the
-// record is four bytes shorter. A keyed switch rebuilds the chains in place
-// the same way, allocating nothing.
+// A lookup reads the mark, the bucket and the record that holds the bytes,
+// and the table of blocks, which stays in cache, so a hit at the head of
+// its chain costs two dependent cache misses. The spread is recomputed from
+// the bytes when growth relinks, rather than stored: the bytes of a short
+// string share the record's cache line, and the record stays short. A keyed
+// switch rebuilds the chains in place the same way, allocating nothing.
 //
 // Every walk, of Add and of the lookups of either face, books the records
 // it read in vain with the budget, which bounds their waste over any run of
@@ -49,15 +48,21 @@
 // bag, its budget included, as it was.
 //
 // The table grows one rung when a new string arrives while ItemCount equals
-// TableSize; indices never change and capacity never shrinks. Everything a
-// change needs (room for the record, new buckets, a directory segment) is
-// allocated before anything is changed, so an Add that runs out of memory
-// leaves the bag exactly as it was and answers -1.
+// TableSize; indices never change and capacity never shrinks: Clear zeroes
+// the buckets and keeps the table, the directory's pages and the regular
+// text blocks, which the next strings fill again; only the blocks of single
+// strings longer than a regular block go. A bag that once held many strings
+// thus keeps about the memory it had at its largest until it is destroyed,
+// which frees everything. Everything a change needs (room for the record,
+// a directory page, new buckets) is allocated before anything is changed, so
+// an Add that runs out of memory leaves the bag exactly as it was and
+// answers -1.
 #pragma once
 
 #include "abi/ObjectBase.h"
 #include "core/BucketIndex.h"
 #include "core/ChainHash.h"
+#include "core/RecordHandle.h"
 #include "core/RecordDirectory.h"
 #include "core/SameBytes.h"
 #include "core/TextArena.h"
@@ -115,8 +120,14 @@ private:
     int32_t Locate(std::string_view bytes);
     // The stored bytes at index (0 <= index < ItemCount), valid until Clear
     // or destruction.
-    std::string_view TextAt(int32_t index) const { return Directory[static_cast<uint32_t>(index)]->Text(); }
+    std::string_view TextAt(int32_t index) const { return Texts.At(Directory.PlaceOf(index)).Text(); }
+    const TextRecord& RecordOf(RecordHandle handle) const {
+        return IsLocated(handle) ? Texts.At(handle) : Texts.At(Directory.PlaceOf(IndexOf(handle)));
+    }
     Walk WalkChain(std::string_view bytes, uint32_t spread) const;
+    // Gets everything one more string of length bytes needs; false, with
+    // nothing changed, when it cannot be had.
+    bool ReserveOneMore(std::size_t length);
     // Links every record anew into zeroed buckets.
     void RebuildChains();
     // Books a walk and, once the budget is spent, switches to the keyed
@@ -138,13 +149,15 @@ private:
 
 [[gnu::always_inline]] inline cTermhoard::Walk cTermhoard::WalkChain(std::string_view bytes, uint32_t spread) const {
     std::size_t wasted = 0;
-    for (const TextRecord* record = Buckets.ChainOf(spread); record != nullptr; record = record->next) {
-        if (record->length == bytes.size()) {
-            const std::size_t same = SameLeadingBytes(record->Bytes(), bytes.data(), bytes.size());
-            if (same == bytes.size()) return {record->index, wasted};
+    for (RecordHandle handle = Buckets.ChainOf(spread); handle != kNoRecord;) {
+        const TextRecord& record = RecordOf(handle);
+        if (record.length == bytes.size()) {
+            const std::size_t same = SameLeadingBytes(record.Bytes(), bytes.data(), bytes.size());
+            if (same == bytes.size()) return {record.index, wasted};
             wasted += same;
         }
         wasted += WalkBudget::kRecordUnits;
+        handle = record.next;
     }
     return {kNone, wasted};
 }

@@ -1,6 +1,5 @@
-// The entry class's ids inside TermhoardDemo.exe, distinct from the library's;
-// defined here, in the program's own objects, they replace the core's pair.
-#include "core/EntryIds.h"
+// The entry class's ids inside TermhoardDemo.exe, distinct from the library's.
+#include "entry/EntryIds.h"
 
 // {60BFC155-FCD2-41E7-8347-F10AAEA7FA4F}
 const GUID CLSID_cBagEntry = {0x60BFC155, 0xFCD2, 0x41E7, {0x83, 0x47, 0xF1, 0x0A, 0xAE, 0xA7, 0xFA, 0x4F}};

@@ -1,8 +1,8 @@
 // The demo's entries carry ids of their own: an entry made inside the demo
 // answers the demo's interface id and not the library's, so an entry of one
 // module can never pass for one of the other.
-#include "core/EntryIds.h"
-#include "core/iBagEntry.h"
+#include "entry/EntryIds.h"
+#include "entry/iBagEntry.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>

@@ -159,7 +159,13 @@ std::string DifferentialRun::NextKey() {
             if ((kind >> 2) & 1) return SpreadCollidingKey(input_.Next(), 1 + (kind >> 3) % 4);
             return CollidingKey(input_.Next(), 1 + (kind >> 3) % 8);
         case 2: return "k" + std::to_string(input_.Next() % 16);
-        default: return input_.Bytes(input_.Next() % 41);
+        default:
+            // Now and then a key about as long as a regular text block: those
+            // above it take a block of their own.
+            if ((kind >> 2) % 16 == 15)
+                return input_.Bytes(input_.Next() % 9) +
+                       std::string(TextArena::kLargestBlockBytes - 16 + input_.Next() % 32, 'L');
+            return input_.Bytes(input_.Next() % 41);
     }
 }
 
@@ -391,6 +397,9 @@ void DifferentialRun::MakeBag(Face face) {
                 static_cast<void*>(batch.get()) == made.get(),
             "every face is the pointer creation handed out");
     Require(bag->Count() == 0, "a new bag is not empty");
+    // Every other bag gives index handles to the records beyond its first
+    // block, as a bag does beyond its first 8 GiB of text.
+    if (++bagsMade_ % 2 == 0) BagInspector(bag.get()).LocateOnlyFirstBlocks(1);
     if (pairs_.size() == kMostBags) pairs_.erase(pairs_.begin());
     pairs_.push_back({std::move(bag), std::move(bytes), std::move(batch), BagModel{}, {}});
     current_ = pairs_.size() - 1;

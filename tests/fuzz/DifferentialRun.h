@@ -77,6 +77,7 @@ private:
 
     ByteStream input_;
     std::vector<Pair> pairs_;
+    uint32_t bagsMade_ = 0;
     std::size_t current_ = 0;
     bool faultChosen_ = false;
     com::FaultMode faultMode_ = com::FaultMode::None;

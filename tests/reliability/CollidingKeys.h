@@ -19,7 +19,8 @@
 // buckets apart at every rung.
 #pragma once
 
-#include "core/HashText.h"
+#include "core/Spread.h"
+#include "entry/HashText.h"
 
 #include <cstddef>
 #include <cstdint>

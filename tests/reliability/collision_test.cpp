@@ -6,7 +6,8 @@
 // HashText keep their own indices too, spread over the table.
 #include "KeySet.h"
 #include "abi/RandomSource.h"
-#include "core/HashText.h"
+#include "core/Spread.h"
+#include "entry/HashText.h"
 #include "reliability/CollidingKeys.h"
 #include "support/BagInspector.h"
 #include "support/TestSupport.h"

@@ -94,6 +94,45 @@ bool FindsSwitchTheBag(Scene& s) {
     return BagInspector(s.bag.get()).Keyed();
 }
 
+// A string longer than a regular text block: it takes a block of its own.
+std::string LongString(int i) { return "long " + std::to_string(i) + std::string(70000, '\xFE'); }
+
+// A bag whose table of text blocks is full, so that the next block needs a
+// larger one; the argument is one more long string.
+void FullBlockTable(Scene& scene) {
+    BagOf(scene, 30, {});
+    int i = 0;
+    for (; !BagInspector(scene.bag.get()).BlockTableFull(); ++i)
+        ASSERT_EQ(scene.bag->Add(MakeString(LongString(i)).address()), 30 + i);
+    scene.text = MakeString(LongString(i));
+}
+
+// A bag whose directory pages are all full, the table of pages too; the
+// argument is a new string.
+void FullPageTable(Scene& scene) {
+    int count = static_cast<int>(RecordDirectory::kPageSlots);
+    BagOf(scene, count, "new");
+    while (!BagInspector(scene.bag.get()).PageTableFull()) {
+        for (int i = count; i < count + static_cast<int>(RecordDirectory::kPageSlots); ++i)
+            ASSERT_EQ(scene.bag->Add(MakeString("k" + std::to_string(i)).address()), i);
+        count += static_cast<int>(RecordDirectory::kPageSlots);
+    }
+}
+
+bool AddsAtTheEnd(Scene& s) {
+    const int32_t count = s.bag->Count();
+    return s.bag->Add(s.text.address()) == count;
+}
+
+// A cleared bag that keeps its blocks and holds one string again; the
+// argument is a long string, whose block goes before the kept ones.
+void ClearedBagBeforeALongString(Scene& scene) {
+    BagOf(scene, 3000, {});
+    scene.bag->Clear();
+    ASSERT_EQ(scene.bag->Add(MakeString("first").address()), 0);
+    scene.text = MakeString(LongString(0));
+}
+
 // A second bag made through the first one's factory for id.
 bool CreateInstanceFor(Scene& s, REFIID id) {
     com::InterfacePtr<IClassFactory> factory;
@@ -187,6 +226,16 @@ const Operation kOperations[] = {
     // and goes again when the growth after it fails.
     {"Add that grows the table", [](Scene& s) { BagOf(s, 97, "grows" + std::string(70000, '\xFE')); },
      [](Scene& s) { return s.bag->Add(s.text.address()) == 97; }, false},
+    // The first index of a new directory page.
+    {"Add that needs a directory page",
+     [](Scene& s) { BagOf(s, static_cast<int>(RecordDirectory::kPageSlots), "new"); },
+     [](Scene& s) { return s.bag->Add(s.text.address()) == int32_t(RecordDirectory::kPageSlots); }, false},
+    {"Add that needs a directory page and a larger table of pages", &FullPageTable,
+     &AddsAtTheEnd, false},
+    {"Add that needs a text block and a larger table of blocks", &FullBlockTable,
+     &AddsAtTheEnd, false},
+    {"Add of a long string after Clear", &ClearedBagBeforeALongString,
+     [](Scene& s) { return s.bag->Add(s.text.address()) == 1; }, false},
     // Grows the table and moves the bag to its keyed hash in one call.
     {"Add that grows and switches to the keyed hash", &FloodedFullBag,
      [](Scene& s) { return s.bag->Add(s.text.address()) == 53 && BagInspector(s.bag.get()).Keyed(); }, false},

@@ -16,16 +16,16 @@ public:
 
     int32_t TableSize() const { return bag_->TableSize; }
     int32_t ItemCount() const { return bag_->ItemCount; }
-    uint32_t DirectorySlots() const { return bag_->Directory.Length(); }
-    uint32_t BucketSlots() const { return bag_->Buckets.Count(); }
+    std::size_t DirectoryPages() const { return bag_->Directory.PageCount(); }
+    uint32_t BucketSlots() const { return bag_->Buckets.length(); }
     // Whether the bag moved to its keyed hash; it never moves back.
     bool Keyed() const { return bag_->Spread.Keyed(); }
     // What its walks on the unkeyed spread may still waste (WalkBudget).
     int32_t BudgetLeft() const { return bag_->Budget.Balance(); }
     // The index of the string that heads chain b, plus one; 0 for an empty chain.
     int32_t Bucket(uint32_t b) const {
-        const TextRecord* head = bag_->Buckets.HeadOf(b);
-        return head == nullptr ? 0 : head->index + 1;
+        const RecordHandle head = bag_->Buckets.HeadOf(b);
+        return head == kNoRecord ? 0 : bag_->RecordOf(head).index + 1;
     }
     // The index of the string after string i on its chain; -1 at the end.
     int32_t NextIndex(int32_t i) const;
@@ -41,6 +41,13 @@ public:
     // The mean of ReadsToFind over every stored string.
     double MeanReadsPerHit() const;
     std::size_t TextBlocks() const { return bag_->Texts.BlockCount(); }
+    bool BlockTableFull() const { return bag_->Texts.BlockTableFull(); }
+    bool PageTableFull() const { return bag_->Directory.PageTableFull(); }
+    // Records of the text blocks from count on take index handles, as those
+    // beyond the first 8 GiB do; only on a bag that holds no text yet.
+    void LocateOnlyFirstBlocks(std::size_t count) const { bag_->Texts.LocateOnlyFirstBlocks(count); }
+    // How many chain handles of stored strings are index handles.
+    int32_t IndexHandles() const;
 
     // Every invariant of the layout, with the first broken one named.
     testing::AssertionResult HasValidLayout() const;
@@ -61,6 +68,8 @@ public:
 private:
     testing::AssertionResult RecordsMatchTheDirectory() const;
     testing::AssertionResult ChainsHoldEveryString() const;
+    // The handle that names string i on its chain, as the bag makes it.
+    RecordHandle ExpectedHandle(int32_t i) const;
 
     cTermhoard* bag_;
 };

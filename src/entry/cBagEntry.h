@@ -4,10 +4,10 @@
 // keeps its strings in records of its own and holds no entries.
 #pragma once
 
-#include "core/EntryIds.h"
 #include "abi/ObjectBase.h"
 #include "abi/StringHandle.h"
-#include "core/iBagEntry.h"
+#include "entry/EntryIds.h"
+#include "entry/iBagEntry.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "core/cBagEntry.h"
+#include "entry/cBagEntry.h"
 
 BSTR STDMETHODCALLTYPE cBagEntry::get_Text() {
     BSTR copy;

@@ -1,5 +1,6 @@
-// The system's random generator of native builds: the kernel's.
-#include "host/HostPlatform.h"
+// The system's random generator of native builds, under the name advapi32
+// gives it on Windows (src/abi/RandomSource.cpp declares it): the kernel's.
+#include <windows.h>
 
 #include <sys/random.h>
 

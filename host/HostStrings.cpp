@@ -1,6 +1,6 @@
 // String handles for native builds, with the platform's contract: a 32-bit
 // byte length just before the bytes, two zero bytes after them, null = empty.
-#include "host/HostPlatform.h"
+#include <oleauto.h>
 
 #include <cstdlib>
 #include <cstring>

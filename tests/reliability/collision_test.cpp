@@ -94,8 +94,9 @@ TEST_F(Collisions, CraftedKeysMoveTheBagToItsKeyedHashAndSpreadThere) {
     EXPECT_LE(inspect.MeanReadsPerHit(), 1.5);
 }
 
-// A flood on one chain switches within a few Adds, as many as one long walk
-// allowed before: the waste of each new string's walk grows with the chain.
+// A flood on one chain switches within a few Adds, about as many as a limit
+// of 24 records on one walk would let through: the waste of each new
+// string's walk grows with the chain.
 TEST_F(Collisions, AFloodOnOneChainSwitchesWithinAFewAdds) {
     // A key drawn afresh each run would make the chain bound below hold only
     // most of the time.
@@ -198,10 +199,11 @@ TEST_F(Collisions, AimedKeysHaveTheirSpreadAndAreAlikeButForTheirEnd) {
     }
 }
 
-// Groups no larger than one long walk used to allow, at buckets that never
-// meet: no walk was long, yet every new string was compared in full with
-// every other of its group. The waste of all the walks together switches the
-// bag within a few groups, however small or long its keys.
+// Groups no larger than a limit of 24 records on one walk would let
+// through, at buckets that never meet: no walk is long, yet every new string
+// is compared in full with every other of its group. The waste of all the
+// walks together switches the bag within a few groups, however small or long
+// its keys.
 TEST_F(Collisions, GroupsAimedApartSwitchTheBag) {
     const com::ScopedRandomSource fixed(&FixedBytes);
     struct Pattern {

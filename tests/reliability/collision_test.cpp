@@ -304,9 +304,9 @@ TEST_F(Collisions, KeysOfTheBenchmarkNeverSwitch) {
             const auto findBytes = [&](const std::string& key) { return bag->FindBytes(key.data(), static_cast<int32_t>(key.size())); };
             for (const std::string& key : keys.present) addBytes(key);
             for (int round = 0; round < 2; ++round) {
-                for (const std::string& key : keys.lookups) addBytes(key);
-                for (const std::string& key : keys.lookups) findBytes(key);
-                for (const std::string& key : keys.absent) findBytes(key);
+                for (const uint32_t i : keys.lookupOrder) addBytes(keys.present[i]);
+                for (const uint32_t i : keys.lookupOrder) findBytes(keys.present[i]);
+                for (const uint32_t i : keys.missOrder) findBytes(keys.absent[i]);
             }
             bag->Clear();
             for (const std::string& key : keys.present) addBytes(key);

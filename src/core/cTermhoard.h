@@ -19,9 +19,10 @@
 //   ItemCount,       0 <= ItemCount <= TableSize, TableSize a rung of the
 //   TableSize        ladder (53 at first).
 // A record handle (RecordHandle.h) is its block and offset for the records
-// of the first 2^17 blocks (8 GiB), its index beyond them, so every index a
-// bag can give has one: the count is limited by signed 32-bit indices, at
-// most 2^31 - 1 strings, and the bytes by memory alone.
+// of the first 2^17 blocks (8 GiB), its index beyond them; a directory slot
+// is relative to its page. Neither sets a limit of its own: the count stops
+// at 2^31 - 1 strings, since indices are signed 32-bit (the Add of one more
+// answers -1), and the bytes at what memory holds, in a 64-bit process too.
 //
 // Invariants: records 0 .. ItemCount - 1 hold distinct strings, record i the
 // i-th in first-insertion order, and directory slot i names it; each lies on

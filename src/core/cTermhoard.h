@@ -10,9 +10,9 @@
 //                    lies, for Item, found by shift and mask.
 //   Buckets          TableSize buckets (BucketIndex): per bucket the 4-byte
 //                    handle of the record that heads its chain, or none, and
-//                    a byte of marks, one of eight bits of the spread of every
-//                    string on its chain or-ed together. A zeroed index is an
-//                    empty table.
+//                    four bits of marks, one of four bits of the spread of
+//                    every string on its chain or-ed together. A zeroed index
+//                    is an empty table.
 //   Spread           the chain hash of the bytes (ChainHash): the unkeyed
 //                    spread, or once a flood was seen, a keyed hash under
 //                    this bag's own random key. It picks bucket and mark.

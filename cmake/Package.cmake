@@ -1,8 +1,11 @@
 # The release package: `cmake --build --preset windows --target package`
-# makes, in the build folder, Termhoard-<version>-win32.zip (one folder of
-# that name inside) and Termhoard-<version>-win32-symbols.zip (the symbols
-# files the shipped binaries name), each with its SHA-256 file; the 64-bit
-# build makes the -win64 pair. The kit zip holds what `cmake --install` lays
+# makes, in the build folder, Termhoard-<version>-win32.zip and
+# Termhoard-<version>-win32-symbols.zip (the symbols files the shipped
+# binaries name), each with its SHA-256 file; the 64-bit build makes the
+# -win64 pair. All four hold one folder, Termhoard-<version>, and what is
+# particular to an architecture lies in its own subfolders (bin/x86, lib/x86),
+# so that they all unpack into one folder: the members two zips share are the
+# same bytes. The kit zip holds what `cmake --install` lays
 # out for its architecture (the library, its import libraries and .def, the
 # type library, header and IDL, the CMake and pkg-config packages) and, for a
 # user who only has the zip, the kit's README, the changelog, the ABI document,
@@ -20,6 +23,7 @@ file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE TERMHOARD_COPYRIGHT REGEX "^Copyright
 install(FILES docs/kit/README.md LICENSE CHANGELOG.md DESTINATION .)
 install(FILES docs/abi.md DESTINATION docs)
 install(FILES examples/CMakeLists.txt examples/ListWords.c DESTINATION examples)
+install(FILES examples/cpp/ListWords.cpp DESTINATION examples/cpp)
 install(FILES examples/go/go.mod examples/go/main.go examples/go/termhoard.go examples/go/timing.go DESTINATION examples/go)
 install(FILES examples/rust/termhoard_client.rs DESTINATION examples/rust)
 
@@ -36,16 +40,18 @@ add_custom_target(termhoard_package_contents DEPENDS Termhoard termhoard_msvc_im
 # Windows kits name their architecture win32 or win64.
 set(TERMHOARD_PACKAGE_SYSTEM_x86 win32)
 set(TERMHOARD_PACKAGE_SYSTEM_x64 win64)
-set(TERMHOARD_PACKAGE_FILE_NAME Termhoard-${PROJECT_VERSION}-${TERMHOARD_PACKAGE_SYSTEM_${TERMHOARD_ARCH}})
+set(TERMHOARD_PACKAGE_FOLDER Termhoard-${PROJECT_VERSION})
+set(TERMHOARD_PACKAGE_FILE_NAME ${TERMHOARD_PACKAGE_FOLDER}-${TERMHOARD_PACKAGE_SYSTEM_${TERMHOARD_ARCH}})
 # The zips' own time stamps are the build's one moment, as are its binaries'.
 set(TERMHOARD_MAKE_PACKAGE ${CMAKE_COMMAND}
     -DBUILD_DIR=${PROJECT_BINARY_DIR}
     -DPACKAGE_NAME=${TERMHOARD_PACKAGE_FILE_NAME}
+    -DPACKAGE_FOLDER=${TERMHOARD_PACKAGE_FOLDER}
     -DPYTHON=${Python3_EXECUTABLE}
     -DSOURCE_DATE_EPOCH=${TERMHOARD_SOURCE_DATE_EPOCH}
 )
-# CMake keeps the name "package" for CPack while a build folder holds a
-# CPack configuration, which builds made before this target left behind.
+# CMake keeps the name "package" for CPack while the build folder holds a
+# CPack configuration; this build makes none, so one found there is stale.
 file(REMOVE ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake)
 add_custom_target(package
     COMMAND ${TERMHOARD_MAKE_PACKAGE} -DOUTPUT_DIR=${PROJECT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/MakePackage.cmake

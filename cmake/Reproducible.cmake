@@ -8,11 +8,26 @@ else()
     set(TERMHOARD_SOURCE_DATE_EPOCH 0)
 endif()
 
+# termhoard_debug_information(<target>): compiles the target's code with
+# debug information at its optimisation (-g changes no instruction), so that
+# a debugger or symbolizer names the file and line of its functions. It
+# records source files from the source folder on ("src/core/...") and the
+# build folder as ".", so it says nothing of where the build ran, and a
+# debugger started in the source folder finds the files.
+function(termhoard_debug_information target)
+    if(MSVC)
+        return()
+    endif()
+    # The last map that matches wins, and the build folder may lie inside the
+    # source folder.
+    target_compile_options(${target} PRIVATE -g
+        -ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+endfunction()
+
 # termhoard_release_binary(<target>): a DLL or program as it ships. The GNU
 # linker stamps the link time into the file header and the export directory
-# unless told not to. Debug information (nearly all of it the C runtime's,
-# from its static libraries) moves into <file>.debug beside the build's
-# copy, which the shipped file names through a debug link.
+# unless told not to. Debug information moves into <file>.debug beside the
+# build's copy, which the shipped file names through a debug link.
 function(termhoard_release_binary target)
     if(MSVC OR NOT CMAKE_OBJCOPY)
         return()

@@ -158,12 +158,13 @@ struct TERMHOARD_UUID("6B15DDF0-0FC7-421B-99A1-DEC9A67D5EE2") iTermhoard2 : publ
 
    The strings lie back to back at bytes, string i being lengths[i] bytes
    long; indices[i] receives the answer for string i, in order. The whole
-   batch is checked before any string is read or anything written: a negative count,
-   lengths or indices null with a count above 0, a negative length, bytes
-   null with a positive total, or a total of the lengths that runs past the
-   end of the address space is the caller's error, answered with -1; nothing
-   changes and nothing is written. A count of 0 answers 0. bytes and lengths
-   are only read during the call, and indices must not overlap them. */
+   batch is checked before any string is read or anything written: a
+   negative count, lengths or indices null with a count above 0, a negative
+   length, bytes null with a positive total, or a total of the lengths that
+   runs past the end of the address space is the caller's error, answered
+   with -1; nothing changes and nothing is written. A count of 0 answers 0.
+   bytes and lengths are only read during the call, and indices must not
+   overlap them. */
 struct TERMHOARD_UUID("DFC6BFB6-1CF0-4794-B832-3B638DAFFF2A") iTermhoard3 : public iTermhoard2 {
     /* Slot 13: AddBytes of each string in turn: indices[i] is what AddBytes
        of string i would answer, so a string repeated within the batch gets

@@ -212,8 +212,11 @@ func firstInt32(values []int32) *int32 {
 // the single call would answer it. Worth it wherever a call costs more than
 // its work, as every call from Go does (the runtime leaves its own stack for
 // each one): a few hundred strings a call cost about as much per string as
-// a C caller's single calls. For one string now and then, the single calls
-// are as good.
+// a C caller's single calls, where single calls from Go cost two to four
+// times that. For one string now and then, the single calls are as good.
+// Much longer batches gain little more, and with GOMAXPROCS=1 they lose: the
+// runtime hands its one processor off during a call that lasts longer than
+// its monitor's tick (20 µs, less than a hundred lookups in a large bag).
 
 // AddMany stores every string of the batch, as AddBytes would, and answers
 // their indices (valid until the batch is used again) and how many strings

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -519,6 +520,83 @@ TEST_F(LateBinding, StandardDispatchTakesBytesByReference) {
     EXPECT_EQ(invoke(L"ContainsBytes", "a\0b"s, 3), "I4 -1");
     EXPECT_EQ(invoke(L"AddBytes", "x", -1), "I4 -1");
     EXPECT_EQ(bag->Count(), 2);
+}
+
+// A failed check of a described call, and a result no slot gives.
+int32_t DescribedCallFailed(const std::string& why) {
+    ADD_FAILURE() << why;
+    return INT_MIN;
+}
+
+// A batch call made from the type library's description alone: each
+// parameter by its type and direction, the bytes and the two arrays by
+// reference (an array is described by its first element), the count by
+// value. Answers the result and fills indices.
+int32_t CallBatchDescribed(void* bag, ITypeInfo* description, const wchar_t* name, const std::string& bytes,
+                           std::vector<int32_t>& lengths, std::vector<int32_t>& indices) {
+    const int index = FunctionIndexByName(description, name);
+    if (index < 0) return DescribedCallFailed("no such function");
+    FunctionDescription function(description, UINT(index));
+    if (!function || function->cParams != 4) return DescribedCallFailed("not four parameters");
+    std::vector<VARIANTARG> values(4);
+    std::vector<VARTYPE> types;
+    std::vector<VARIANTARG*> pointers;
+    for (SHORT i = 0; i < 4; ++i) {
+        const ELEMDESC& parameter = function->lprgelemdescParam[i];
+        const std::string shape = TypeText(description, parameter.tdesc);
+        const bool written = (parameter.paramdesc.wParamFlags & PARAMFLAG_FOUT) != 0;
+        VARIANTARG& value = values[size_t(i)];
+        VariantInit(&value);
+        if (shape == "UI1*") {
+            V_VT(&value) = VT_BYREF | VT_UI1;
+            V_UI1REF(&value) = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
+        } else if (shape == "I4*") {
+            V_VT(&value) = VT_BYREF | VT_I4;
+            V_I4REF(&value) = reinterpret_cast<LONG*>(written ? indices.data() : lengths.data());
+        } else if (shape == "I4") {
+            V_VT(&value) = VT_I4;
+            V_I4(&value) = int32_t(lengths.size());
+        } else {
+            return DescribedCallFailed("parameter " + std::to_string(i) + " of type " + shape);
+        }
+        types.push_back(V_VT(&value));
+        pointers.push_back(&value);
+    }
+    VARIANT result;
+    VariantInit(&result);
+    const HRESULT called = DispCallFunc(bag, function->oVft, function->callconv, function->elemdescFunc.tdesc.vt, 4,
+                                        types.data(), pointers.data(), &result);
+    if (called != S_OK) return DescribedCallFailed("DispCallFunc failed: " + std::to_string(called));
+    return V_I4(&result);
+}
+
+// The batch face reached through its description answers as its slots
+// called directly do, on a twin bag.
+TEST_F(LateBinding, GenericCallerReachesTheBatchFace) {
+    com::InterfacePtr<ITypeInfo> description;
+    ASSERT_EQ(types_->GetTypeInfoOfGuid(IID_iTermhoard3, description.put()), S_OK);
+    com::InterfacePtr<iTermhoard> slotBag = NewBag();
+    com::InterfacePtr<iTermhoard> genericBag = NewBag();
+    ASSERT_TRUE(slotBag && genericBag);
+    com::InterfacePtr<iTermhoard3> slotBatch, genericBatch;
+    ASSERT_EQ(slotBag->QueryInterface(IID_iTermhoard3, slotBatch.put_void()), S_OK);
+    ASSERT_EQ(genericBag->QueryInterface(IID_iTermhoard3, genericBatch.put_void()), S_OK);
+
+    const std::string bytes = "red\0green"s + "red";
+    std::vector<int32_t> lengths = {3, 1, 5, 3, 0};
+    for (const wchar_t* name : {L"FindMany", L"AddMany", L"FindMany", L"AddMany"}) {
+        SCOPED_TRACE(Utf8(name));
+        const bool adding = std::wstring(name) == L"AddMany";
+        std::vector<int32_t> direct(lengths.size(), 7), generic(lengths.size(), 7);
+        const int32_t directResult =
+            adding ? slotBatch->AddMany(bytes.data(), lengths.data(), int32_t(lengths.size()), direct.data())
+                   : slotBatch->FindMany(bytes.data(), lengths.data(), int32_t(lengths.size()), direct.data());
+        EXPECT_EQ(directResult, int32_t(lengths.size()));
+        EXPECT_EQ(CallBatchDescribed(genericBatch.get(), description.get(), name, bytes, lengths, generic),
+                  directResult);
+        EXPECT_EQ(generic, direct);
+    }
+    EXPECT_EQ(genericBag->Count(), 4);
 }
 
 }  // namespace

@@ -1,24 +1,43 @@
 #!/bin/sh
 # Builds the benchmark for 32-bit and 64-bit Windows and runs each under
 # Wine: Termhoard beside a hand-made interner and an ordered set, the goals
-# judged on the run. A full run (no arguments) writes bench/results/x86.md
-# and x64.md (the goals, met or missed, and every table) with the figures as
-# CSV beside them; a run with arguments is a quick look and writes to
-# build/bench-results instead. Arguments go to the benchmark
-# (./run-bench.sh --max-n 100000, --only ids, --runs 5); --arch x86 or x64
-# first runs one build only.
+# judged on the run. A full run (no arguments for the benchmark) writes
+# bench/results/x86.md and x64.md (the goals, met or missed, and every table)
+# with the figures as CSV beside them; a run with arguments for the benchmark
+# is a quick look and writes to build/bench-results instead. Arguments go to
+# the benchmark (./run-bench.sh --max-n 100000, --only ids, --runs 5), after
+# these of the script's own:
+#   --arch x86|x64   runs one build only
+#   --baseline REV   builds the library of commit REV as well (its sources
+#                    from git, in build/baseline/REV) and times its handle
+#                    face beside the current one's, in the same process
 set -eu
 cd "$(dirname "$0")"
 ./cmake/bootstrap.sh bench
 
 arches="x86 x64"
-if [ "${1-}" = --arch ]; then
-    arches="$2"
-    shift 2
-fi
+baseline=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --arch) arches="$2"; shift 2 ;;
+        --baseline) baseline="$(git rev-parse --short "$2^{commit}")"; shift 2 ;;
+        *) break ;;
+    esac
+done
 results=bench/results
 [ $# -eq 0 ] || results=build/bench-results
 mkdir -p "$results"
+
+# The baseline's library, built in its own tree with the same preset.
+build_baseline() { # preset
+    tree="build/baseline/$baseline"
+    if [ ! -f "$tree/CMakeLists.txt" ]; then
+        mkdir -p "$tree"
+        git archive "$baseline" | tar -x -C "$tree"
+    fi
+    (cd "$tree" && cmake --preset "$1" >/dev/null && cmake --build --preset "$1" --target Termhoard >/dev/null)
+    echo "$tree/build/$1/bin/Termhoard.dll"
+}
 
 status=0
 for arch in $arches; do
@@ -30,16 +49,34 @@ for arch in $arches; do
     build="build/$preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$bench"
-    "$build/wine-prefix.sh"
+    baseline_option=""
+    if [ -n "$baseline" ]; then
+        # Under a name of its own: loaded by the name of a module it has, the
+        # system answers that module.
+        cp "$(build_baseline "$preset")" "$build/bin/Termhoard-baseline.dll"
+        baseline_option="--baseline Termhoard-baseline.dll"
+    fi
+    # Noted as a run of the build's Wine server, as a test run is: a test run
+    # ending beside it would otherwise stop the server, and the benchmark
+    # with it. A run that ends without stopping is forgotten once this
+    # shell has gone.
+    "$build/wine-prefix.sh" serve
     prefix="$(pwd)/$build/wineprefix"
     # Run as a user would: without the test runner's OANOCACHE, so the
     # platform's string cache works as it does for every client.
     code=0
+    rm -f "$build/bin/$arch.csv"
     (
         cd "$build/bin"
-        WINEPREFIX="$prefix" WINEDEBUG=-all wine ./termhoard_bench.exe --csv "$arch.csv" "$@"
+        WINEPREFIX="$prefix" WINEDEBUG=-all wine ./termhoard_bench.exe --csv "$arch.csv" $baseline_option "$@"
     ) >"$results/$arch.md" || code=$?
-    cp "$build/bin/$arch.csv" "$results/$arch.csv"
+    "$build/wine-prefix.sh" stop
+    # A process that Wine lost may still end with 0: the report decides.
+    if ! grep -q '^## Goals' "$results/$arch.md"; then
+        echo "$arch: the benchmark ended before its report" >&2
+        [ "$code" -ne 0 ] || code=1
+    fi
+    [ ! -f "$build/bin/$arch.csv" ] || cp "$build/bin/$arch.csv" "$results/$arch.csv"
     sed -n '/^## Goals/p' "$results/$arch.md" | sed "s/^## /$arch: /"
     # 2: the run finished and some goal was missed; anything else is a failure.
     if [ "$code" -ne 0 ] && [ "$status" -ne 1 ]; then status=$code; fi

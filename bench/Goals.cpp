@@ -1,5 +1,7 @@
 #include "Goals.h"
 
+#include "Median.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -10,43 +12,60 @@ namespace {
 struct Goal {
     const char* peer;       // whose figure is judged
     const char* measure;    // an operation's name or another measure
-    const char* reference;  // the peer whose same figure it is divided by; null: the figure itself
+    const char* reference;  // the peer whose figure it is divided by; null: the figure itself
     double atMost;
     const char* keys = nullptr;  // the one key set it applies to; null: all
     std::size_t n = 0;           // the one N it applies to; 0: all
-    const char* arch = nullptr;  // the one build it applies to; null: all
+    // The reference's measure when it is not the same as the judged one.
+    const char* referenceMeasure = nullptr;
+    // Judged once, on the median over every workload, rather than on each:
+    // for two builds of one library, whose figures differ by the machine's
+    // noise alone where the code is the same.
+    bool onMedian = false;
 };
 
 constexpr const char* kBag = "Termhoard";
+constexpr const char* kBaseline = "Termhoard baseline";
 constexpr const char* kBytesFace = "Termhoard bytes";
 constexpr const char* kSet = "tsl::ordered_set";
-constexpr const char* kSetFromBytes = "tsl from bytes";
+constexpr const char* kSetOnVector = "tsl on vector";
 constexpr const char* kInterner = "unordered_map+vector";
 constexpr std::size_t kMillion = 1000000;
 
-const Goal kGoals[] = {
-    {kBag, "Add new", kSet, 0.85},
-    {kBag, "Add present", kSet, 0.8},
-    {kBag, "Find hit", kSet, 0.8},
-    {kBag, "Find miss", kSet, 0.85},
-    {kBag, "Clear", kSet, 0.6},
-    {kBag, "Refill after Clear", kSet, 0.85},
-    {kBag, "Destroy full", kSet, 0.5},
-    {kBag, "Add new", kInterner, 1},
-    {kBag, "Add present", kInterner, 1},
-    {kBag, "Find hit", kInterner, 1},
-    {kBag, "Find miss", kInterner, 1},
-    {kBag, "Clear", kInterner, 1},
-    {kBag, "Refill after Clear", kInterner, 1},
-    {kBag, "Destroy full", kInterner, 1},
-    {kBag, "records read per hit", nullptr, 1.5},
-    {kBag, "heap B per string", kSet, 1, nullptr, kMillion},
-    {kBag, "committed B per string", nullptr, 40, "len12", kMillion, "x86"},
-    {kBag, "committed B per string", kSet, 1, "len12", kMillion, "x64"},
-    {kBytesFace, "Find hit", kSetFromBytes, 1},
-    {kBytesFace, "Add new", kSetFromBytes, 0.85},
-    {kBytesFace, "Item", kSetFromBytes, 2},
-};
+const char* const kLookups[] = {"Add new", "Add present", "Find hit", "Find miss"};
+const char* const kHandleFace[] = {"Add new", "Add present", "Find hit", "Find miss", "Item",
+                                   "Clear", "Refill after Clear", "Clear+refill", "Destroy full"};
+
+std::vector<Goal> MakeGoals() {
+    std::vector<Goal> goals;
+    goals.push_back({kBag, "committed B per string", nullptr, 36, "len12", kMillion});
+    // The bytes face against the peers given the same plain bytes.
+    for (const char* set : {kSet, kSetOnVector}) {
+        for (const char* operation : kLookups) goals.push_back({kBytesFace, operation, set, 0.8});
+    }
+    for (const char* operation : kLookups) goals.push_back({kBytesFace, operation, kInterner, 1});
+    goals.push_back({kBytesFace, "Clear+refill", kSet, 0.7});
+    goals.push_back({kBytesFace, "Clear+refill", kSetOnVector, 0.7});
+    goals.push_back({kBytesFace, "Clear+refill", kInterner, 0.8});
+    goals.push_back({kBytesFace, "Destroy full", kSet, 0.5});
+    goals.push_back({kBytesFace, "Destroy full", kSetOnVector, 0.5});
+    // Reading a string back, against the least its call can cost.
+    goals.push_back({kBytesFace, "Item", kBytesFace, 1.5, nullptr, 0, "Count (empty slot call)"});
+    goals.push_back({kBag, "Item", kBag, 1.1, nullptr, 0, "SysAllocStringByteLen+SysFreeString"});
+    // The handle face against the baseline build, in the same process: the
+    // bound is what the same library paired with itself gave on a shared
+    // machine (medians of 0.97 to 1.05 over the operations).
+    for (const char* operation : kHandleFace)
+        goals.push_back({kBag, operation, kBaseline, 1.05, nullptr, 0, nullptr, true});
+    // Many strings a call, each batch gathered from where the caller keeps
+    // them, against one call per string.
+    for (const char* batch : {"Termhoard batch 16", "Termhoard batch 256", "Termhoard batch 4096"}) {
+        for (const char* operation : kLookups) goals.push_back({batch, operation, kBytesFace, 1});
+    }
+    goals.push_back({kBag, "records read per hit", nullptr, 1.5});
+    goals.push_back({kBag, "keyed hash switches", nullptr, 0});
+    return goals;
+}
 
 bool AppliesTo(const Goal& goal, const std::string& keys, std::size_t n) {
     return (goal.keys == nullptr || keys == goal.keys) && (goal.n == 0 || n == goal.n);
@@ -56,10 +75,14 @@ std::string Describe(const Goal& goal) {
     char bound[32];
     std::snprintf(bound, sizeof bound, "%g", goal.atMost);
     std::string text = std::string(goal.peer) + " " + goal.measure;
-    text += goal.reference == nullptr ? std::string(" <= ") + bound
-                                      : std::string(" / ") + goal.reference + " <= " + bound;
+    if (goal.reference != nullptr) {
+        text += std::string(" / ") + goal.reference;
+        if (goal.referenceMeasure != nullptr) text += std::string(" ") + goal.referenceMeasure;
+    }
+    text += std::string(" <= ") + bound;
     if (goal.keys != nullptr) text += std::string(", ") + goal.keys;
     if (goal.n != 0) text += ", N = " + std::to_string(goal.n);
+    if (goal.onMedian) text += ", on the median over the workloads";
     return text;
 }
 
@@ -67,53 +90,70 @@ std::string Describe(const Goal& goal) {
 std::optional<double> FigureOf(const Goal& goal, const Results& results, const std::string& keys, std::size_t n) {
     const std::optional<double> own = results.Get(keys, n, goal.peer, goal.measure);
     if (!own || goal.reference == nullptr) return own;
-    const std::optional<double> other = results.Get(keys, n, goal.reference, goal.measure);
+    const char* measure = goal.referenceMeasure != nullptr ? goal.referenceMeasure : goal.measure;
+    const std::optional<double> other = results.Get(keys, n, goal.reference, measure);
     if (!other) return std::nullopt;
     return *own / *other;
 }
 
 }  // namespace
 
-bool JudgeGoals(const Results& results, const std::string& arch, std::ostream& out) {
+bool JudgeGoals(const Results& results, std::ostream& out) {
     std::vector<std::string> keySets;
-    std::vector<std::size_t> sizes;
+    std::vector<std::size_t> allSizes;
     for (const auto& [keys, n] : results.Workloads()) {
         if (std::find(keySets.begin(), keySets.end(), keys) == keySets.end()) keySets.push_back(keys);
-        if (std::find(sizes.begin(), sizes.end(), n) == sizes.end()) sizes.push_back(n);
+        if (std::find(allSizes.begin(), allSizes.end(), n) == allSizes.end()) allSizes.push_back(n);
     }
-    std::sort(sizes.begin(), sizes.end());
+    std::sort(allSizes.begin(), allSizes.end());
     int met = 0;
     int missed = 0;
     std::string tables;
-    // A table per goal: a row per key set, a column per N.
-    for (const Goal& goal : kGoals) {
-        if (goal.arch != nullptr && arch != goal.arch) continue;
+    // A table per goal: a row per key set, a column per N that has a figure.
+    for (const Goal& goal : MakeGoals()) {
+        const auto figure = [&](const std::string& keys, std::size_t n) {
+            return AppliesTo(goal, keys, n) ? FigureOf(goal, results, keys, n) : std::nullopt;
+        };
+        std::vector<std::size_t> sizes;
+        for (const std::size_t n : allSizes) {
+            if (std::any_of(keySets.begin(), keySets.end(), [&](const std::string& keys) { return figure(keys, n); }))
+                sizes.push_back(n);
+        }
+        if (sizes.empty()) continue;
         std::string rows;
+        std::vector<double> values;
         for (const std::string& keys : keySets) {
             std::string row = "| " + keys + " |";
             bool any = false;
             for (const std::size_t n : sizes) {
-                const std::optional<double> value =
-                    AppliesTo(goal, keys, n) ? FigureOf(goal, results, keys, n) : std::nullopt;
+                const std::optional<double> value = figure(keys, n);
                 if (!value) {
                     row += " |";
                     continue;
                 }
                 any = true;
-                const bool ok = *value <= goal.atMost;
-                (ok ? met : missed) += 1;
+                values.push_back(*value);
+                const bool ok = goal.onMedian || *value <= goal.atMost;
+                if (!goal.onMedian) (ok ? met : missed) += 1;
                 char cell[48];
                 std::snprintf(cell, sizeof cell, ok ? " %.2f |" : " **%.2f missed** |", *value);
                 row += cell;
             }
             if (any) rows += row + "\n";
         }
-        if (rows.empty()) continue;
         tables += "\n" + Describe(goal) + "\n\n| keys |";
         for (const std::size_t n : sizes) tables += " N = " + std::to_string(n) + " |";
         tables += "\n|---|";
         for (std::size_t i = 0; i < sizes.size(); ++i) tables += "---:|";
         tables += "\n" + rows;
+        if (goal.onMedian) {
+            const double median = Median(values);
+            const bool ok = median <= goal.atMost;
+            (ok ? met : missed) += 1;
+            char line[64];
+            std::snprintf(line, sizeof line, ok ? "\nmedian %.2f\n" : "\nmedian **%.2f missed**\n", median);
+            tables += line;
+        }
     }
     out << "\n## Goals: " << met << " met, " << missed << " missed\n" << tables;
     return missed == 0;

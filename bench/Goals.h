@@ -1,6 +1,6 @@
 // The goals of the benchmark, one table of data, judged on the figures of a
 // run: each goal bounds a figure of one peer, either by itself or as a ratio
-// to the same figure of another peer.
+// to a figure of another peer (or of its own).
 #pragma once
 
 #include "Results.h"
@@ -10,5 +10,5 @@
 
 // Prints, for every goal, its figure or ratio on every workload it applies to
 // with met or missed; answers whether all that could be judged were met.
-// arch ("x86", "x64" or "native") picks the goals of that build.
-bool JudgeGoals(const Results& results, const std::string& arch, std::ostream& out);
+// Both builds have the same goals.
+bool JudgeGoals(const Results& results, std::ostream& out);

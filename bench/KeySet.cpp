@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <string_view>
 #include <unordered_set>
@@ -19,12 +20,18 @@ std::string RandomString(std::mt19937& random, std::size_t length) {
     return text;
 }
 
-// The lookups: the stored keys in random order, and the misses shuffled.
+std::vector<uint32_t> ShuffledIndices(std::size_t count, std::mt19937& random) {
+    std::vector<uint32_t> indices(count);
+    std::iota(indices.begin(), indices.end(), 0u);
+    std::shuffle(indices.begin(), indices.end(), random);
+    return indices;
+}
+
+// The lookups: the stored keys and the misses, each through a shuffled index.
 void ShuffleLookups(KeySet& keys, unsigned seed) {
     std::mt19937 random(seed);
-    keys.lookups = keys.present;
-    std::shuffle(keys.lookups.begin(), keys.lookups.end(), random);
-    std::shuffle(keys.absent.begin(), keys.absent.end(), random);
+    keys.lookupOrder = ShuffledIndices(keys.present.size(), random);
+    keys.missOrder = ShuffledIndices(keys.absent.size(), random);
 }
 
 std::string NumberedKey(const std::string& kind, std::size_t number) {
@@ -43,7 +50,7 @@ KeySet RandomKeys(std::size_t count, std::size_t length, unsigned seed) {
     std::mt19937 random(seed);
     std::unordered_set<std::string> seen;
     seen.reserve(2 * count);
-    KeySet keys{"len" + std::to_string(length), {}, {}, {}};
+    KeySet keys{"len" + std::to_string(length), {}, {}, {}, {}};
     keys.present.reserve(count);
     keys.absent.reserve(count);
     while (keys.absent.size() < count) {
@@ -60,7 +67,11 @@ KeySet WordKeys(const std::vector<std::string>& words, std::size_t count, unsign
     std::vector<std::string> shuffled = words;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
     shuffled.resize(std::min(count, shuffled.size()));
-    KeySet keys{"words", shuffled, {}, {}};
+    // Copied afresh, so that the stored words lie in memory in their order
+    // (the shuffle moved the others' bytes around).
+    KeySet keys{"words", {}, {}, {}, {}};
+    keys.present.reserve(shuffled.size());
+    for (const std::string& word : shuffled) keys.present.emplace_back(word.data(), word.size());
     keys.absent.reserve(shuffled.size());
     for (const std::string& word : shuffled) keys.absent.push_back(word + "~");
     ShuffleLookups(keys, seed);
@@ -68,7 +79,7 @@ KeySet WordKeys(const std::vector<std::string>& words, std::size_t count, unsign
 }
 
 KeySet NumberedKeys(const std::string& kind, std::size_t count, unsigned seed) {
-    KeySet keys{kind, {}, {}, {}};
+    KeySet keys{kind, {}, {}, {}, {}};
     keys.present.reserve(count);
     keys.absent.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {

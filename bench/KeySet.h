@@ -1,22 +1,26 @@
-// The keys of one workload: N distinct strings to store, the same strings in
-// another order to look them up in, and N other distinct strings of the same
-// shape that are never stored; the same bytes for every peer, and the same in
-// every process that asks for the same kind and N.
+// The keys of one workload: N distinct strings to store, in the order they
+// are stored and allocated in that order, as a caller that received them so
+// holds them; N other distinct strings of the same shape that are never
+// stored; and a shuffled index into each for the lookups. The same bytes for
+// every peer, and the same in every process that asks for the same kind and N.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct KeySet {
     std::string name;  // "len8", "words", ...
     std::vector<std::string> present;  // in insertion order
-    // present shuffled: a user's lookups do not come in insertion order, and
-    // lookups that do let the processor's prefetching hide the misses.
-    std::vector<std::string> lookups;
-    // Shuffled too, and from the same band of hash values as present: misses
-    // of another shape land in empty buckets and flatter the figure.
+    // From the same band of hash values as present: misses of another shape
+    // land in empty buckets and flatter the figure.
     std::vector<std::string> absent;
+    // A user's lookups do not come in insertion order, and lookups that do
+    // let the processor's prefetching hide the misses: a permutation of the
+    // indices of present, and one of absent.
+    std::vector<uint32_t> lookupOrder;
+    std::vector<uint32_t> missOrder;
 };
 
 // Every kind of key, in the order the benchmark runs them:

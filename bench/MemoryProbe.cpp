@@ -3,16 +3,17 @@
 #include <fstream>
 
 std::vector<std::string> MemoryProbe::Arguments() const {
-    return {"--probe", peer, keys, std::to_string(n), words, answer};
+    return {"--probe", peer, keys, std::to_string(n), words, answer, baseline};
 }
 
 bool MemoryProbe::Parse(const std::vector<std::string>& arguments) {
-    if (arguments.size() != 6 || arguments[0] != "--probe") return false;
+    if (arguments.size() != 7 || arguments[0] != "--probe") return false;
     peer = arguments[1];
     keys = arguments[2];
     n = std::stoul(arguments[3]);
     words = arguments[4];
     answer = arguments[5];
+    baseline = arguments[6];
     return n > 0;
 }
 

@@ -25,6 +25,7 @@ struct MemoryProbe {
     std::size_t n = 0;
     std::string words;   // the word list's path
     std::string answer;  // the file the figures go to
+    std::string baseline;  // the baseline library's path, or empty
 
     std::vector<std::string> Arguments() const;
     // Reads the arguments after --probe; false when they do not make a probe.

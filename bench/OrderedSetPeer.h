@@ -1,33 +1,37 @@
 // The ready-made choice: a header-only insertion-ordered hash set, whose
-// position in its values vector is the index. Taken twice: with the
-// std::string keys its users hold, and from plain bytes, the way a client
-// holding a pointer and a length reaches it (a std::string made per call).
+// position in its values container is the index, asked with plain bytes (it
+// looks them up as they are; a string is made only for a new one). Taken
+// with its default values container, a deque, which is what its users get,
+// and with a vector.
 #pragma once
 
+#include "BytesKey.h"
 #include "Peer.h"
 
 #include <tsl/ordered_set.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
-template <class KeyForm>
+template <class Values>
 struct OrderedSetOf {
-    using Key = KeyForm;
-    using Set = tsl::ordered_set<std::string, std::hash<std::string>, std::equal_to<std::string>,
-                                 std::allocator<std::string>, std::vector<std::string>>;
-
-    static const std::string& Text(const std::string* key) { return *key; }
-    static std::string Text(std::string_view key) { return std::string(key); }
+    using Key = std::string_view;
+    using Set = tsl::ordered_set<std::string, BytesHash, BytesEqual, std::allocator<std::string>, Values>;
+    static Key MakeKey(const std::string& text) { return text; }
+    static void FreeKey(Key&) {}
 
     void Create() {}
-    int32_t Add(const Key& key) {
-        const auto where = set.insert(Text(key)).first;  // before begin(): the insert may move the values
+    int32_t Add(Key key) {
+        // Looked up first: the set inserts only a string, which a present key
+        // should not cost.
+        auto where = set.find(key);
+        if (where == set.end()) where = set.insert(std::string(key)).first;
         return static_cast<int32_t>(where - set.begin());
     }
-    int32_t Find(const Key& key) const {
-        const auto where = set.find(Text(key));
+    int32_t Find(Key key) const {
+        const auto where = set.find(key);
         return where == set.end() ? -1 : static_cast<int32_t>(where - set.begin());
     }
     int64_t Item(int32_t k) const {
@@ -39,14 +43,10 @@ struct OrderedSetOf {
     Set set;
 };
 
-struct OrderedSet : OrderedSetOf<const std::string*> {
+struct OrderedSet : OrderedSetOf<std::deque<std::string>> {
     static constexpr const char* kName = "tsl::ordered_set";
-    static Key MakeKey(const std::string& text) { return &text; }
-    static void FreeKey(Key&) {}
 };
 
-struct OrderedSetFromBytes : OrderedSetOf<std::string_view> {
-    static constexpr const char* kName = "tsl from bytes";
-    static Key MakeKey(const std::string& text) { return text; }
-    static void FreeKey(Key&) {}
+struct OrderedSetOnVector : OrderedSetOf<std::vector<std::string>> {
+    static constexpr const char* kName = "tsl on vector";
 };

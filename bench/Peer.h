@@ -5,13 +5,15 @@
 #pragma once
 
 #include "KeySet.h"
+#include "Operation.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The stored keys in insertion order, the same in lookup order, the misses.
+// The stored keys in insertion order, the same through the shuffled lookup
+// index, the misses through theirs.
 enum class KeyList { Present, Lookups, Absent };
 
 class Peer {
@@ -19,6 +21,7 @@ public:
     virtual ~Peer() = default;
 
     virtual std::string Name() const = 0;
+    virtual bool Supports(Operation operation) const = 0;
     // Converts the keys to the form the container's users hold them in, once,
     // before anything is timed; drops the keys converted before.
     virtual void Load(const KeySet& keys) = 0;
@@ -30,6 +33,10 @@ public:
     virtual int64_t FindAll(KeyList list) = 0;
     // Reads the string at every index 0 .. count - 1: length plus first byte.
     virtual int64_t ItemAll(int32_t count) = 0;
+    // As often as ItemAll: the empty slot call (the count it answers), and
+    // a handle made and freed from each stored string's bytes (their checksum).
+    virtual int64_t EmptyCallAll(int32_t count) = 0;
+    virtual int64_t HandleCopyAll(int32_t count) = 0;
     virtual void Clear() = 0;
     virtual void Destroy() = 0;
 };
@@ -43,7 +50,9 @@ inline int64_t LengthAndFirstByte(const void* bytes, std::size_t length) {
 //   using Key;  static Key MakeKey(const std::string&);  static void FreeKey(Key&);
 //   static const char* kName;  Create(), Clear(), Add(const Key&), Find(const Key&)
 //   (the index, or -1), Item(int32_t) (LengthAndFirstByte of that string);
-// its destructor frees the container.
+//   and, where the container has them, EmptyCall() and HandleCopy(const Key&);
+// its destructor frees the container. Keys are made in insertion order, as a
+// caller that received them in that order holds them.
 template <class Container>
 class PeerOf final : public Peer {
 public:
@@ -56,11 +65,18 @@ public:
 
     std::string Name() const override { return Container::kName; }
 
+    bool Supports(Operation operation) const override {
+        if (operation == Operation::EmptyCall) return requires(Container& c) { c.EmptyCall(); };
+        if (operation == Operation::HandleCopy) return requires(Container& c, const Key& k) { c.HandleCopy(k); };
+        return true;
+    }
+
     void Load(const KeySet& keys) override {
         FreeKeys();
-        Convert(keys.present, KeyList::Present);
-        Convert(keys.lookups, KeyList::Lookups);
-        Convert(keys.absent, KeyList::Absent);
+        Convert(keys.present, present_);
+        Convert(keys.absent, absent_);
+        lookupOrder_ = keys.lookupOrder;
+        missOrder_ = keys.missOrder;
     }
 
     void Create() override {
@@ -70,20 +86,32 @@ public:
     }
 
     int64_t AddAll(KeyList list) override {
-        int64_t sum = 0;
-        for (const Key& key : Keys(list)) sum += container_->Add(key);
-        return sum;
+        return Sum(list, [this](const Key& key) { return container_->Add(key); });
     }
 
     int64_t FindAll(KeyList list) override {
-        int64_t sum = 0;
-        for (const Key& key : Keys(list)) sum += container_->Find(key);
-        return sum;
+        return Sum(list, [this](const Key& key) { return container_->Find(key); });
     }
 
     int64_t ItemAll(int32_t count) override {
         int64_t sum = 0;
         for (int32_t k = 0; k < count; ++k) sum += container_->Item(k);
+        return sum;
+    }
+
+    int64_t EmptyCallAll(int32_t count) override {
+        int64_t sum = 0;
+        if constexpr (requires(Container& c) { c.EmptyCall(); }) {
+            for (int32_t k = 0; k < count; ++k) sum += container_->EmptyCall();
+        }
+        return sum;
+    }
+
+    int64_t HandleCopyAll(int32_t count) override {
+        int64_t sum = 0;
+        if constexpr (requires(Container& c, const Key& k) { c.HandleCopy(k); }) {
+            for (int32_t k = 0; k < count; ++k) sum += container_->HandleCopy(present_[static_cast<std::size_t>(k)]);
+        }
         return sum;
     }
 
@@ -95,22 +123,34 @@ public:
     }
 
 private:
-    std::vector<Key>& Keys(KeyList list) { return keys_[static_cast<std::size_t>(list)]; }
+    template <class Call>
+    int64_t Sum(KeyList list, Call call) {
+        int64_t sum = 0;
+        if (list == KeyList::Present) {
+            for (const Key& key : present_) sum += call(key);
+        } else {
+            const std::vector<Key>& keys = list == KeyList::Lookups ? present_ : absent_;
+            for (const uint32_t k : list == KeyList::Lookups ? lookupOrder_ : missOrder_) sum += call(keys[k]);
+        }
+        return sum;
+    }
 
-    void Convert(const std::vector<std::string>& texts, KeyList list) {
-        std::vector<Key>& keys = Keys(list);
+    static void Convert(const std::vector<std::string>& texts, std::vector<Key>& keys) {
         keys.reserve(texts.size());
         for (const std::string& text : texts) keys.push_back(Container::MakeKey(text));
     }
 
     void FreeKeys() {
-        for (std::vector<Key>& keys : keys_) {
-            for (Key& key : keys) Container::FreeKey(key);
-            keys.clear();
-            keys.shrink_to_fit();
+        for (std::vector<Key>* keys : {&present_, &absent_}) {
+            for (Key& key : *keys) Container::FreeKey(key);
+            keys->clear();
+            keys->shrink_to_fit();
         }
     }
 
     Container* container_ = nullptr;
-    std::vector<Key> keys_[3];  // by KeyList
+    std::vector<Key> present_;  // in insertion order
+    std::vector<Key> absent_;
+    std::vector<uint32_t> lookupOrder_;  // into present_
+    std::vector<uint32_t> missOrder_;    // into absent_
 };

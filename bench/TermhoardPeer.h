@@ -1,16 +1,25 @@
 // Termhoard as a client uses it: the library loaded at run time, a bag from
 // NewTermhoard, byte-string handles made once and passed by address through
-// the slots of iTermhoard; and the same bag through its bytes face.
+// the slots of iTermhoard; the same bag through its bytes face; and the
+// handle face of a second, baseline build of the library in the same
+// process, to hold the current build against it.
 #pragma once
 
 #include "Peer.h"
 #include "termhoard.h"
 
+#include <string>
 #include <string_view>
 
-// The export of the library loaded at run time (natively, the classes
-// compiled in); null when the library or its export cannot be found.
-NewTermhoardFunction TermhoardFactory();
+enum class Build { Current, Baseline };
+
+// Loads the baseline library from path; false when it or its export cannot
+// be found, or when the system answers the module already loaded.
+bool LoadBaseline(const std::string& path);
+
+// The export of a build's library (the current one beside this program;
+// natively, the classes compiled in); null when it is not loaded.
+NewTermhoardFunction TermhoardFactory(Build build);
 
 // What both faces share: a bag of the container's own, released with it.
 template <class Face>
@@ -23,15 +32,16 @@ struct TermhoardOf {
     Face* bag = nullptr;
 };
 
-struct TermhoardBag : TermhoardOf<iTermhoard> {
+template <Build kBuild>
+struct TermhoardHandlesOf : TermhoardOf<iTermhoard> {
     using Key = BSTR;
-    static constexpr const char* kName = "Termhoard";
+    static constexpr const char* kName = kBuild == Build::Current ? "Termhoard" : "Termhoard baseline";
     static Key MakeKey(const std::string& text) {
         return SysAllocStringByteLen(text.data(), static_cast<UINT>(text.size()));
     }
     static void FreeKey(Key& key) { SysFreeString(key); }
 
-    void Create() { TermhoardFactory()(&bag); }
+    void Create() { TermhoardFactory(kBuild)(&bag); }
     int32_t Add(const Key& key) { return bag->Add(&key); }
     int32_t Find(const Key& key) { return bag->Find(&key); }
     int64_t Item(int32_t k) {
@@ -40,7 +50,17 @@ struct TermhoardBag : TermhoardOf<iTermhoard> {
         SysFreeString(text);
         return checksum;
     }
+    // What Item costs at the least: a handle of the same bytes made and freed.
+    int64_t HandleCopy(const Key& key) {
+        BSTR text = SysAllocStringByteLen(reinterpret_cast<const char*>(key), SysStringByteLen(key));
+        const int64_t checksum = LengthAndFirstByte(text, SysStringByteLen(text));
+        SysFreeString(text);
+        return checksum;
+    }
 };
+
+using TermhoardBag = TermhoardHandlesOf<Build::Current>;
+using TermhoardBaseline = TermhoardHandlesOf<Build::Baseline>;
 
 // The bytes face: the caller's own pointer and length, no handle per call,
 // and the bag's own bytes lent back.
@@ -52,7 +72,7 @@ struct TermhoardBytes : TermhoardOf<iTermhoard2> {
 
     void Create() {
         iTermhoard* first = nullptr;
-        TermhoardFactory()(&first);
+        TermhoardFactory(Build::Current)(&first);
         first->QueryInterface(IID_iTermhoard2, reinterpret_cast<void**>(&bag));
         first->Release();
     }
@@ -64,4 +84,6 @@ struct TermhoardBytes : TermhoardOf<iTermhoard2> {
         bag->ItemBytes(k, &bytes, &length);
         return LengthAndFirstByte(bytes, static_cast<std::size_t>(length));
     }
+    // The least a call through the slot table costs, on the same bag.
+    int32_t EmptyCall() { return bag->Count(); }
 };

@@ -1,8 +1,10 @@
 #include "Workload.h"
 
+#include "Median.h"
 #include "Stopwatch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -11,13 +13,14 @@ struct Expected {
     int64_t indexSum;  // of the indices 0 .. N - 1
     int64_t misses;    // -1 per absent key
     int64_t items;     // length plus first byte, over all strings
+    int64_t counts;    // N answered N times
 };
 
 Expected ExpectedChecksums(const KeySet& keys) {
     const auto n = static_cast<int64_t>(keys.present.size());
     int64_t items = 0;
     for (const std::string& text : keys.present) items += LengthAndFirstByte(text.data(), text.size());
-    return {n * (n - 1) / 2, -static_cast<int64_t>(keys.absent.size()), items};
+    return {n * (n - 1) / 2, -static_cast<int64_t>(keys.absent.size()), items, n * n};
 }
 
 using Best = std::array<double, kOperationCount>;
@@ -27,12 +30,17 @@ using Best = std::array<double, kOperationCount>;
 void MeasureRound(Peer& peer, const KeySet& keys, const Expected& expected, Best& best, std::string& wrong) {
     const auto n = static_cast<int32_t>(keys.present.size());
     const auto time = [&](Operation operation, int64_t want, auto action) {
+        if (!peer.Supports(operation)) return;
         Stopwatch watch;
         const int64_t checksum = action();
         const double ns = watch.ElapsedNs() / n;
         double& fastest = best[static_cast<std::size_t>(operation)];
         fastest = std::min(fastest, ns);
         if (checksum != want && wrong.empty()) wrong = OperationName(operation);
+    };
+    const auto clear = [&] {
+        peer.Clear();
+        return int64_t{0};
     };
     peer.Destroy();
     time(Operation::AddNew, expected.indexSum, [&] {
@@ -43,38 +51,19 @@ void MeasureRound(Peer& peer, const KeySet& keys, const Expected& expected, Best
     time(Operation::FindHit, expected.indexSum, [&] { return peer.FindAll(KeyList::Lookups); });
     time(Operation::FindMiss, expected.misses, [&] { return peer.FindAll(KeyList::Absent); });
     time(Operation::Item, expected.items, [&] { return peer.ItemAll(n); });
-    time(Operation::Clear, 0, [&] {
-        peer.Clear();
-        return int64_t{0};
-    });
+    time(Operation::EmptyCall, expected.counts, [&] { return peer.EmptyCallAll(n); });
+    time(Operation::HandleCopy, expected.items, [&] { return peer.HandleCopyAll(n); });
+    time(Operation::Clear, 0, clear);
     time(Operation::Refill, expected.indexSum, [&] { return peer.AddAll(KeyList::Present); });
+    time(Operation::ClearRefill, expected.indexSum, [&] { return clear() + peer.AddAll(KeyList::Present); });
     time(Operation::Destroy, 0, [&] {
         peer.Destroy();
         return int64_t{0};
     });
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    peer.Destroy();  // for a peer that does not time it: no container outlives its round
 }
 
 }  // namespace
-
-const char* OperationName(Operation operation) {
-    switch (operation) {
-        case Operation::AddNew: return "Add new";
-        case Operation::AddPresent: return "Add present";
-        case Operation::FindHit: return "Find hit";
-        case Operation::FindMiss: return "Find miss";
-        case Operation::Item: return "Item";
-        case Operation::Clear: return "Clear";
-        case Operation::Refill: return "Refill after Clear";
-        case Operation::Destroy: return "Destroy full";
-        case Operation::Count: break;
-    }
-    return "?";
-}
 
 std::vector<Timings> MeasureTimes(const std::vector<Peer*>& peers, const KeySet& keys, Repeats repeats) {
     const Expected expected = ExpectedChecksums(keys);
@@ -93,7 +82,10 @@ std::vector<Timings> MeasureTimes(const std::vector<Peer*>& peers, const KeySet&
         }
     }
     for (std::size_t p = 0; p < peers.size(); ++p) {
-        for (std::size_t op = 0; op < kOperationCount; ++op) timings[p].nsPerString[op] = Median(runsOf[p][op]);
+        for (std::size_t op = 0; op < kOperationCount; ++op) {
+            const bool done = peers[p]->Supports(static_cast<Operation>(op));
+            timings[p].nsPerString[op] = done ? Median(runsOf[p][op]) : std::nan("");
+        }
     }
     return timings;
 }

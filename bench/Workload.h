@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KeySet.h"
+#include "Operation.h"
 #include "Peer.h"
 
 #include <array>
@@ -12,15 +13,8 @@
 #include <string>
 #include <vector>
 
-// Lookups (present Adds, hits, misses) come in shuffled order.
-enum class Operation { AddNew, AddPresent, FindHit, FindMiss, Item, Clear, Refill, Destroy, Count };
-
-constexpr std::size_t kOperationCount = static_cast<std::size_t>(Operation::Count);
-
-// "Add new", "Find hit", ...: also the measure's name in the results.
-const char* OperationName(Operation operation);
-
 struct Timings {
+    // NaN where the peer does not do the operation.
     std::array<double, kOperationCount> nsPerString{};
     std::string wrong;  // the first operation whose checksum did not match, or empty
 };

@@ -3,22 +3,27 @@
 // every figure as Markdown; writes the figures as CSV.
 //
 //   termhoard_bench [--csv FILE] [--words FILE] [--max-n N] [--only KEYS] [--runs R]
+//                   [--baseline DLL]
 //
 // --only runs one key set (len8, len12, len16, len64, words, numbers, ids or
 // urls), for quick checks; --runs sets how many runs each median is taken
-// over (3). The memory figures come from this program started again with
-// --probe, which builds one container in a process of its own.
+// over (3); --baseline loads a second build of the library (under another
+// file name than Termhoard.dll) and times its handle face beside the
+// current one's. The memory figures come from this program started again
+// with --probe, which builds one container in a process of its own.
+#include "BatchPeer.h"
 #include "Goals.h"
+#include "InspectedBag.h"
 #include "InternerPeer.h"
 #include "KeySet.h"
 #include "MemoryProbe.h"
 #include "OrderedSetPeer.h"
-#include "ReadsPerHit.h"
 #include "Results.h"
 #include "TermhoardPeer.h"
 #include "Workload.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -41,6 +46,8 @@ const char* const kDefaultWords = "/usr/share/dict/american-english";
 #endif
 
 const std::size_t kSizes[] = {1000, 100000, 1000000};
+// Strings per call of the batch face.
+const int32_t kBatches[] = {1, 16, 256, 4096};
 
 struct Options {
     std::string csv;
@@ -48,6 +55,7 @@ struct Options {
     std::size_t maxN = 1000000;
     std::string only;
     int runs = 3;
+    std::string baseline;  // the baseline library's path, or empty
 
     bool Wants(const std::string& keys) const { return only.empty() || only == keys; }
 };
@@ -62,6 +70,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         if (name == "--max-n") options.maxN = std::stoul(value);
         if (name == "--only") options.only = value;
         if (name == "--runs") options.runs = std::max(1, std::stoi(value));
+        if (name == "--baseline") options.baseline = value;
     }
     return options;
 }
@@ -77,21 +86,42 @@ Repeats RepeatsFor(std::size_t n, int runs) {
 // Every peer by name: the memory probe makes one in a process of its own.
 std::unique_ptr<Peer> MakePeer(const std::string& name) {
     if (name == TermhoardBag::kName) return std::make_unique<PeerOf<TermhoardBag>>();
+    if (name == TermhoardBaseline::kName) return std::make_unique<PeerOf<TermhoardBaseline>>();
     if (name == TermhoardBytes::kName) return std::make_unique<PeerOf<TermhoardBytes>>();
     if (name == Interner::kName) return std::make_unique<PeerOf<Interner>>();
     if (name == OrderedSet::kName) return std::make_unique<PeerOf<OrderedSet>>();
-    if (name == OrderedSetFromBytes::kName) return std::make_unique<PeerOf<OrderedSetFromBytes>>();
+    if (name == OrderedSetOnVector::kName) return std::make_unique<PeerOf<OrderedSetOnVector>>();
+    for (const int32_t batch : kBatches) {
+        if (name == BatchPeer::NameOf(batch)) return std::make_unique<BatchPeer>(batch);
+    }
     return nullptr;
 }
 
-const std::vector<std::string> kPeers = {TermhoardBag::kName, Interner::kName, OrderedSet::kName,
-                                         TermhoardBytes::kName, OrderedSetFromBytes::kName};
-// Only these hold their strings differently: the other peers are the same
-// containers reached another way.
-const std::vector<std::string> kMemoryPeers = {TermhoardBag::kName, Interner::kName, OrderedSet::kName};
+// The handle faces of both builds side by side, then the bytes face and the
+// peers given the same bytes, then the batch face at each batch size.
+const std::vector<std::string> kPeers = [] {
+    std::vector<std::string> peers = {TermhoardBag::kName, TermhoardBaseline::kName, TermhoardBytes::kName,
+                                      OrderedSet::kName,   OrderedSetOnVector::kName, Interner::kName};
+    for (const int32_t batch : kBatches) peers.push_back(BatchPeer::NameOf(batch));
+    return peers;
+}();
+// Only these hold their strings differently: the bytes face is the same bag
+// reached another way.
+const std::vector<std::string> kMemoryPeers = {TermhoardBag::kName, TermhoardBaseline::kName, OrderedSet::kName,
+                                               OrderedSetOnVector::kName, Interner::kName};
 const char* const kHeap = "heap B per string";
 const char* const kCommitted = "committed B per string";
 const char* const kReads = "records read per hit";
+const char* const kSwitches = "keyed hash switches";
+
+// The peers this run has: the baseline only when its library was loaded.
+std::vector<std::string> PeersOfRun(const std::vector<std::string>& peers) {
+    std::vector<std::string> run;
+    for (const std::string& peer : peers) {
+        if (peer != TermhoardBaseline::kName || TermhoardFactory(Build::Baseline) != nullptr) run.push_back(peer);
+    }
+    return run;
+}
 
 void RunWorkload(const KeySet& keys, std::vector<std::unique_ptr<Peer>>& peers, const Options& options,
                  Results& results) {
@@ -105,18 +135,22 @@ void RunWorkload(const KeySet& keys, std::vector<std::unique_ptr<Peer>>& peers, 
     const std::vector<Timings> timings = MeasureTimes(running, keys, RepeatsFor(n, options.runs));
     for (std::size_t p = 0; p < running.size(); ++p) {
         const std::string name = running[p]->Name();
-        for (std::size_t op = 0; op < kOperationCount; ++op)
-            results.Put({keys.name, n, name, OperationName(static_cast<Operation>(op)), timings[p].nsPerString[op]});
+        for (std::size_t op = 0; op < kOperationCount; ++op) {
+            const double ns = timings[p].nsPerString[op];
+            if (!std::isnan(ns)) results.Put({keys.name, n, name, OperationName(static_cast<Operation>(op)), ns});
+        }
         if (!timings[p].wrong.empty())
             results.Fail(name + " answered wrongly to " + timings[p].wrong + " on " + keys.name + " N=" + std::to_string(n));
         running[p]->Load(KeySet{});
     }
-    results.Put({keys.name, n, TermhoardBag::kName, kReads, ReadsPerHit(keys)});
+    const InspectedFigures inspected = InspectBag(keys);
+    results.Put({keys.name, n, TermhoardBag::kName, kReads, inspected.readsPerHit});
+    results.Put({keys.name, n, TermhoardBag::kName, kSwitches, static_cast<double>(inspected.switches)});
 }
 
 void MeasureMemory(const std::string& keys, std::size_t n, const Options& options, Results& results) {
-    for (const std::string& peer : kMemoryPeers) {
-        const MemoryProbe probe{peer, keys, n, options.words, "memory-probe.txt"};
+    for (const std::string& peer : PeersOfRun(kMemoryPeers)) {
+        const MemoryProbe probe{peer, keys, n, options.words, "memory-probe.txt", options.baseline};
         std::cerr << keys << " N=" << n << " memory of " << peer << "\n";
         const std::optional<MemoryPerString> figures = RunInFreshProcess(probe);
         if (!figures) continue;
@@ -127,6 +161,7 @@ void MeasureMemory(const std::string& keys, std::size_t n, const Options& option
 
 // The started process: one full container, its memory before and after.
 int RunProbe(const MemoryProbe& probe) {
+    if (!probe.baseline.empty() && !LoadBaseline(probe.baseline)) return 1;
     const std::unique_ptr<Peer> peer = MakePeer(probe.peer);
     if (peer == nullptr) return 1;
     const KeySet keys = MakeKeySet(probe.keys, probe.n, ReadWordList(probe.words));
@@ -150,15 +185,16 @@ void Print(const Results& results, const Options& options, std::ostream& out, bo
     out << "# Benchmark, " << kArchitecture << "\n\nEach time is the median of " << options.runs
         << " runs of the fastest of several rounds, the peers taking turns; ns per string.\n\n";
     results.PrintFailures(out);
-    allMet = JudgeGoals(results, kArchitecture, out);
+    allMet = JudgeGoals(results, out);
     out << "\n## Times\n";
     std::vector<std::string> operations;
     for (std::size_t op = 0; op < kOperationCount; ++op) operations.push_back(OperationName(static_cast<Operation>(op)));
-    results.PrintTimes(out, kPeers, operations);
-    out << "\n## Memory and reads\n";
+    results.PrintTimes(out, PeersOfRun(kPeers), operations);
+    out << "\n## Memory, reads and switches\n";
     results.PrintMeasure(out, kReads, {TermhoardBag::kName});
-    results.PrintMeasure(out, kHeap, kMemoryPeers);
-    results.PrintMeasure(out, kCommitted, kMemoryPeers);
+    results.PrintMeasure(out, kSwitches, {TermhoardBag::kName});
+    results.PrintMeasure(out, kHeap, PeersOfRun(kMemoryPeers));
+    results.PrintMeasure(out, kCommitted, PeersOfRun(kMemoryPeers));
 }
 
 }  // namespace
@@ -168,12 +204,16 @@ int main(int argc, char** argv) {
     MemoryProbe probe;
     if (probe.Parse(arguments)) return RunProbe(probe);
     const Options options = ParseOptions(arguments);
-    if (TermhoardFactory() == nullptr) {
+    if (TermhoardFactory(Build::Current) == nullptr) {
         std::cerr << "Termhoard.dll or its export NewTermhoard not found\n";
         return 1;
     }
+    if (!options.baseline.empty() && !LoadBaseline(options.baseline)) {
+        std::cerr << options.baseline << " not loaded as a library of its own, or its export not found\n";
+        return 1;
+    }
     std::vector<std::unique_ptr<Peer>> peers;
-    for (const std::string& name : kPeers) peers.push_back(MakePeer(name));
+    for (const std::string& name : PeersOfRun(kPeers)) peers.push_back(MakePeer(name));
 
     Results results;
     const std::vector<std::string> words = ReadWordList(options.words);
@@ -188,6 +228,11 @@ int main(int argc, char** argv) {
         }
     }
     for (const auto& [kind, n] : largest) MeasureMemory(kind, n, options, results);
+    // The whole word list too, which no N of the timed runs takes.
+    if (options.Wants("words") && !words.empty()) {
+        const KeySet all = MakeKeySet("words", words.size(), words);
+        results.Put({"words", words.size(), TermhoardBag::kName, kSwitches, static_cast<double>(InspectBag(all).switches)});
+    }
 
     bool allMet = false;
     Print(results, options, std::cout, allMet);

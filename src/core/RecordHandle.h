@@ -30,6 +30,9 @@ constexpr uint32_t kUnitMask = (1u << kUnitBits) - 1;
 constexpr RecordHandle kIndexHandleBit = 0x80000000u;
 constexpr std::size_t kLocatedBlocks = std::size_t{1} << (31 - kUnitBits);
 
+static_assert((((kLocatedBlocks - 1) << kUnitBits) | kUnitMask) < kIndexHandleBit,
+              "a located handle never has the top bit of an index handle");
+
 struct RecordPlace {
     std::size_t block;
     uint32_t unit;  // 1 .. kUnitMask

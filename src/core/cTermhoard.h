@@ -10,18 +10,19 @@
 //                    lies, for Item, found by shift and mask.
 //   Buckets          TableSize buckets (BucketIndex): per bucket the 4-byte
 //                    handle of the record that heads its chain, or none, and
-//                    a byte of marks, one of eight bits of the spread of every
-//                    string on its chain or-ed together. A zeroed index is an
-//                    empty table.
+//                    four bits of marks, one of four bits of the spread of
+//                    every string on its chain or-ed together. A zeroed index
+//                    is an empty table.
 //   Spread           the chain hash of the bytes (ChainHash): the unkeyed
 //                    spread, or once a flood was seen, a keyed hash under
 //                    this bag's own random key. It picks bucket and mark.
 //   ItemCount,       0 <= ItemCount <= TableSize, TableSize a rung of the
 //   TableSize        ladder (53 at first).
 // A record handle (RecordHandle.h) is its block and offset for the records
-// of the first 2^17 blocks (8 GiB), its index beyond them, so every index a
-// bag can give has one: the count is limited by signed 32-bit indices, at
-// most 2^31 - 1 strings, and the bytes by memory alone.
+// of the first 2^17 blocks (8 GiB), its index beyond them; a directory slot
+// is relative to its page. Neither sets a limit of its own: the count stops
+// at 2^31 - 1 strings, since indices are signed 32-bit (the Add of one more
+// answers -1), and the bytes at what memory holds, in a 64-bit process too.
 //
 // Invariants: records 0 .. ItemCount - 1 hold distinct strings, record i the
 // i-th in first-insertion order, and directory slot i names it; each lies on

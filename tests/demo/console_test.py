@@ -151,9 +151,16 @@ def expected_screen(pane, rows):
 
 
 def wait_for_listing(pane, rows):
+    """Waits for the listing, before any key: a demo that has ended by then
+    failed, so the wait stops at once and says with what status."""
     screen, cursor = expected_screen(pane, rows)
-    wait_until(pane, lambda: pane.screen() == screen and pane.cursor() == cursor,
-               "the listing with the cursor at %s" % (cursor,))
+
+    def shown():
+        if pane.status() is not None:
+            raise Failure("the demo ended with %s before the listing showed\n%s" % (pane.status(), pane.describe()))
+        return pane.screen() == screen and pane.cursor() == cursor
+
+    wait_until(pane, shown, "the listing with the cursor at %s" % (cursor,))
     return screen
 
 

@@ -6,6 +6,8 @@
 #include "reliability/CollidingKeys.h"
 #include "support/BagInspector.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "LoadedLibrary.h"
 
 #include "Check.h"
+#include "DetachWatch.h"
 #include "LibraryFile.h"
 
 LoadedLibrary LoadTermhoard(void) {
@@ -25,7 +26,9 @@ int TermhoardIsLoaded(void) { return GetModuleHandleA(TERMHOARD_DLL_NAME) != NUL
 void WithTermhoardLoaded(void (*use)(NewTermhoardFunction newTermhoard)) {
     LoadedLibrary library = LoadTermhoard();
     REQUIRE(library.newTermhoard != NULL);
+    REQUIRE(WatchDetach(library.module));
     use(library.newTermhoard);
     UnloadTermhoard(&library);
     CHECK_EQ(TermhoardIsLoaded(), 0);
+    CHECK_DETACH_ENDED();
 }

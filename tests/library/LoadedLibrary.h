@@ -15,7 +15,7 @@ void UnloadTermhoard(LoadedLibrary* library);
 /* Whether the library is in the process at all. */
 int TermhoardIsLoaded(void);
 /* Loads the library, hands its export to use, unloads it, and checks that
-   it has left the process. */
+   it has left the process and that its detach ran to its end. */
 void WithTermhoardLoaded(void (*use)(NewTermhoardFunction newTermhoard));
 
 #endif

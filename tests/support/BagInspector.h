@@ -5,10 +5,14 @@
 
 #include "core/cTermhoard.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+// Only named here: the layout check is built with gtest (BagLayoutCheck.cpp),
+// so that programs without gtest can read a bag too.
+namespace testing {
+class AssertionResult;
+}
 
 class BagInspector {
 public:
@@ -71,5 +75,6 @@ private:
     cTermhoard* bag_;
 };
 
-// The same as a gtest predicate, naming the failing check.
+// The same as a gtest predicate, naming the failing check (for tests, which
+// have gtest).
 #define EXPECT_VALID_LAYOUT(bag) EXPECT_TRUE(BagInspector(bag).HasValidLayout())

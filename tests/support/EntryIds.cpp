@@ -1,6 +1,6 @@
-// The entry class's ids inside the test programs and the benchmark, a pair
-// of their own, like every module's: no test passes because the ids it sees
-// happen to be the library's.
+// The entry class's ids inside the test programs, a pair of their own, like
+// every module's: no test passes because the ids it sees happen to be the
+// library's.
 #include "entry/EntryIds.h"
 
 // {4E4B72CD-7C83-4DEE-B32F-EB76E9C831C8}

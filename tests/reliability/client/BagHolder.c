@@ -5,29 +5,34 @@
 
 #include "ByteStrings.h"
 #include "Check.h"
+#include "DetachWatch.h"
 
 #include <stdio.h>
 
 static iTermhoard* heldBag;
 static int heldWords;
 
-__declspec(dllexport) void HoldUntilExit(iTermhoard* bag, int held) {
+__declspec(dllexport) void HoldUntilExit(iTermhoard* bag, int held, HMODULE library) {
     heldBag = bag; /* the caller's reference is ours from now on */
     heldWords = held;
+    CHECK(WatchDetach(library));
 }
 
 /* Returns the process's exit code. */
 static int AddAtExit(void) {
     const int total = heldWords + kAddsAtExit;
     int verdict;
+    /* The loader has just detached the library, and carries on even when
+       that detach faulted. */
+    CHECK_DETACH_ENDED();
     CHECK_EQ(AddNumberedWords(heldBag, total), total);
     CHECK_EQ(heldBag->lpVtbl->Count(heldBag), total);
     CHECK_EQ(NumberedWordsHeld(heldBag, total), total);
     CHECK_EQ(heldBag->lpVtbl->Release(heldBag), 0);
     heldBag = NULL;
-    verdict = CheckResult() == 0 ? kHolderAddsAnswered : kHolderAddsWrong;
-    fprintf(stderr, "%d adds at process exit to a bag of %d words: %s\n", kAddsAtExit, heldWords,
-            verdict == kHolderAddsAnswered ? "all answered with their index" : "some answered wrongly");
+    verdict = CheckResult() == 0 ? kHolderAddsAnswered : kHolderChecksFailed;
+    fprintf(stderr, "after the library's detach, %d adds at process exit to a bag of %d words: %s\n", kAddsAtExit,
+            heldWords, verdict == kHolderAddsAnswered ? "all answered with their index" : "checks failed");
     fflush(stderr);
     return verdict;
 }

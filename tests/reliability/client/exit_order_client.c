@@ -21,7 +21,7 @@ int main(void) {
     library.newTermhoard(&bag);
     if (!CHECK_PTR_NE(bag, NULL)) return CheckResult();
     CHECK_EQ(AddNumberedWords(bag, kHeldWords), kHeldWords);
-    holdUntilExit(bag, kHeldWords); /* the holder's reference from now on */
+    holdUntilExit(bag, kHeldWords, library.module); /* the holder's reference from now on */
     /* Neither module is freed: both stay until the process ends. */
     return CheckResult() != 0 ? CheckResult() : kHolderNeverDetached;
 }

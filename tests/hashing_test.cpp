@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <bitset>
+#include <cstring>
 #include <random>
 #include <set>
 #include <vector>
@@ -83,7 +84,25 @@ TEST(Spread, TellsApartTextsThatHashTextConfuses) {
     }
 }
 
-constexpr SpreadKey kSomeKey{0x01234567u, 0x89ABCDEFu};
+constexpr SpreadKey kSomeKey{{0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u}};
+
+// Either width of the keyed hash: a bag uses the one of its process.
+struct Width {
+    const char* name;
+    uint32_t (*spread)(std::string_view, const SpreadKey&);
+};
+const Width kWidths[] = {{"half width", &HalfWidthSpreadOf<>}, {"full width", &FullWidthSpreadOf}};
+
+// The full width against the published values of its 2-4 variant (key
+// bytes 0 to 15; texts of no bytes and of the bytes 0 to 14), which share
+// every part of the 1-3 one but the count of rounds.
+TEST(KeyedSpread, FullWidthGivesThePublishedValues) {
+    SpreadKey key;
+    std::memcpy(key.words, "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F", sizeof key.words);
+    EXPECT_EQ((FullWidthHashOf<2, 4>(""s, key)), 0x726FDB47DD0E0E31u);
+    EXPECT_EQ((FullWidthHashOf<2, 4>("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E"s, key)),
+              0xA129CA6149BE45E5u);
+}
 
 // Flipping any one input bit flips about half of the output bits, on average
 // over every bit of texts of several lengths, under two keys; a missing
@@ -91,63 +110,81 @@ constexpr SpreadKey kSomeKey{0x01234567u, 0x89ABCDEFu};
 TEST(KeyedSpread, EveryInputBitReachesTheOutput) {
     std::mt19937 random(11);
     std::uniform_int_distribution<int> byte(0, 255);
-    for (const SpreadKey key : {kSomeKey, SpreadKey{0, 0}}) {
-        for (const std::size_t length : {1u, 3u, 4u, 8u, 13u, 32u}) {
-            SCOPED_TRACE(testing::Message() << "length " << length << " key " << key.low);
-            std::string text(length, '\0');
-            for (char& c : text) c = static_cast<char>(byte(random));
-            const uint32_t base = KeyedSpreadOf(text, key);
-            uint64_t flipped = 0;
-            int leastFlipped = 32;
-            for (std::size_t bit = 0; bit < 8 * length; ++bit) {
-                std::string changed = text;
-                changed[bit / 8] = static_cast<char>(changed[bit / 8] ^ (1 << (bit % 8)));
-                const int flips = static_cast<int>(std::bitset<32>(base ^ KeyedSpreadOf(changed, key)).count());
-                flipped += static_cast<uint64_t>(flips);
-                leastFlipped = std::min(leastFlipped, flips);
+    for (const Width& width : kWidths) {
+        for (const SpreadKey key : {kSomeKey, SpreadKey{}}) {
+            for (const std::size_t length : {1u, 3u, 4u, 8u, 13u, 32u}) {
+                SCOPED_TRACE(testing::Message() << width.name << ", length " << length << " key " << key.words[0]);
+                std::string text(length, '\0');
+                for (char& c : text) c = static_cast<char>(byte(random));
+                const uint32_t base = width.spread(text, key);
+                uint64_t flipped = 0;
+                int leastFlipped = 32;
+                for (std::size_t bit = 0; bit < 8 * length; ++bit) {
+                    std::string changed = text;
+                    changed[bit / 8] = static_cast<char>(changed[bit / 8] ^ (1 << (bit % 8)));
+                    const int flips = static_cast<int>(std::bitset<32>(base ^ width.spread(changed, key)).count());
+                    flipped += static_cast<uint64_t>(flips);
+                    leastFlipped = std::min(leastFlipped, flips);
+                }
+                const double mean = static_cast<double>(flipped) / static_cast<double>(8 * length);
+                EXPECT_GT(mean, 13.0);
+                EXPECT_LT(mean, 19.0);
+                EXPECT_GT(leastFlipped, 2);
             }
-            const double mean = static_cast<double>(flipped) / static_cast<double>(8 * length);
-            EXPECT_GT(mean, 13.0);
-            EXPECT_LT(mean, 19.0);
-            EXPECT_GT(leastFlipped, 2);
         }
     }
 }
 
 // The same texts under two keys: values unrelated, and the length counts.
+// The full width reads all 128 bits of the key, the half width the first 64.
 TEST(KeyedSpread, DependsOnTheKeyAndTheLength) {
-    const SpreadKey other{kSomeKey.low, kSomeKey.high ^ 1u};
-    int same = 0;
-    for (int i = 0; i < 1000; ++i) {
-        const std::string text = "key " + std::to_string(i);
-        if (KeyedSpreadOf(text, kSomeKey) == KeyedSpreadOf(text, other)) ++same;
+    struct OtherKey {
+        const Width& width;
+        int word;  // flipped in one bit
+    };
+    const OtherKey others[] = {{kWidths[0], 1}, {kWidths[1], 1}, {kWidths[1], 3}};
+    for (const OtherKey& other : others) {
+        SCOPED_TRACE(testing::Message() << other.width.name << ", key word " << other.word);
+        SpreadKey key = kSomeKey;
+        key.words[other.word] ^= 1u;
+        int same = 0;
+        for (int i = 0; i < 1000; ++i) {
+            const std::string text = "key " + std::to_string(i);
+            if (other.width.spread(text, kSomeKey) == other.width.spread(text, key)) ++same;
+        }
+        EXPECT_LE(same, 1);
     }
-    EXPECT_LE(same, 1);
     struct Case {
         std::string left, right;
     };
-    const Case cases[] = {{""s, "\0"s}, {"a"s, "a\0"s}, {"abcd"s, "abcd\0"s}, {"\0\0\0"s, "\0\0\0\0"s}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.left) + " " + testing::PrintToString(c.right));
-        EXPECT_NE(KeyedSpreadOf(c.left, kSomeKey), KeyedSpreadOf(c.right, kSomeKey));
+    const Case cases[] = {{""s, "\0"s}, {"a"s, "a\0"s}, {"abcd"s, "abcd\0"s}, {"\0\0\0"s, "\0\0\0\0"s},
+                          {"abcdefgh"s, "abcdefgh\0"s}};
+    for (const Width& width : kWidths) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(width.name) + " " + testing::PrintToString(c.left) + " " + testing::PrintToString(c.right));
+            EXPECT_NE(width.spread(c.left, kSomeKey), width.spread(c.right, kSomeKey));
+        }
     }
 }
 
 // Keys crafted to share one unkeyed spread share nothing under the keyed one.
 TEST(KeyedSpread, ScattersKeysCraftedAgainstTheUnkeyedSpread) {
     constexpr uint32_t kKeys = 4096;
-    std::set<uint32_t> unkeyed, keyed, buckets;
-    for (uint32_t pattern = 0; pattern < kKeys; ++pattern) {
-        const std::string text = SpreadCollidingKey(pattern, 12);
-        unkeyed.insert(SpreadOf(text));
-        const uint32_t value = KeyedSpreadOf(text, kSomeKey);
-        keyed.insert(value);
-        buckets.insert(static_cast<uint32_t>((uint64_t{value} * 6151) >> 32));
+    for (const Width& width : kWidths) {
+        SCOPED_TRACE(width.name);
+        std::set<uint32_t> unkeyed, keyed, buckets;
+        for (uint32_t pattern = 0; pattern < kKeys; ++pattern) {
+            const std::string text = SpreadCollidingKey(pattern, 12);
+            unkeyed.insert(SpreadOf(text));
+            const uint32_t value = width.spread(text, kSomeKey);
+            keyed.insert(value);
+            buckets.insert(static_cast<uint32_t>((uint64_t{value} * 6151) >> 32));
+        }
+        EXPECT_EQ(unkeyed.size(), 1u);
+        EXPECT_GE(keyed.size(), kKeys - 2);
+        // 4096 keys thrown at 6151 buckets fill about 2971 of them.
+        EXPECT_GT(buckets.size(), 2850u);
     }
-    EXPECT_EQ(unkeyed.size(), 1u);
-    EXPECT_GE(keyed.size(), kKeys - 2);
-    // 4096 keys thrown at 6151 buckets fill about 2971 of them.
-    EXPECT_GT(buckets.size(), 2850u);
 }
 
 const std::vector<int32_t> kLadder = {

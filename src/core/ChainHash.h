@@ -19,9 +19,9 @@ public:
     // Moves to the keyed hash under a new key; false, and still unkeyed, when
     // the system gives no random bytes.
     bool DrawKey() {
-        uint32_t words[2];
-        if (!com::DrawRandom(words, sizeof words)) return false;
-        key_ = {words[0], words[1]};
+        SpreadKey key;
+        if (!com::DrawRandom(key.words, sizeof key.words)) return false;
+        key_ = key;
         keyed_ = true;
         return true;
     }

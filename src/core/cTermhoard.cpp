@@ -27,7 +27,11 @@ void cTermhoard::RebuildChains() {
 }
 
 bool cTermhoard::SwitchToKeyedSpread() {
-    if (Spread.Keyed() || !Spread.DrawKey()) return false;
+    // A keyed bag, or one denied a key, starts a new budget: the next try
+    // comes after as much waste once more.
+    const bool drawn = !Spread.Keyed() && Spread.DrawKey();
+    Budget.Refill();
+    if (!drawn) return false;
     Buckets.zero();
     RebuildChains();
     return true;
@@ -53,10 +57,13 @@ bool cTermhoard::ReserveOneMore(std::size_t length) {
 int32_t cTermhoard::Insert(std::string_view bytes) {
     uint32_t spread = Spread.Of(bytes);
     const Walk walk = WalkChain(bytes, spread);
-    if (walk.found != kNone) return walk.found;
+    if (walk.found != kNone) {
+        BookWalk(walk.wasted);
+        return walk.found;
+    }
 
     if (!ReserveOneMore(bytes.size())) return kNone;
-    if (walk.reads > kLongestFairWalk && SwitchToKeyedSpread()) spread = Spread.Of(bytes);
+    if (BookWalk(walk.wasted)) spread = Spread.Of(bytes);
 
     const int32_t index = ItemCount;
     const RecordPlace place = Texts.append(bytes, index);

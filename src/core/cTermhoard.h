@@ -16,6 +16,8 @@
 //   Spread           the chain hash of the bytes (ChainHash): the unkeyed
 //                    spread, or once a flood was seen, a keyed hash under
 //                    this bag's own random key. It picks bucket and mark.
+//   Budget           what the walks on the unkeyed spread may still waste
+//                    (WalkBudget); spent, it moves the bag to the keyed hash.
 //   ItemCount,       0 <= ItemCount <= TableSize, TableSize a rung of the
 //   TableSize        ladder (53 at first).
 // A record handle (RecordHandle.h) is its block and offset for the records
@@ -37,6 +39,15 @@
 // string share the record's cache line, and the record stays short. A keyed
 // switch rebuilds the chains in place the same way, allocating nothing.
 //
+// Every walk, of Add and of the lookups of either face, books the records
+// it read in vain with the budget, which bounds their waste over any run of
+// calls (WalkBudget.h). A lookup can switch the bag as an Add can, since a
+// flood of lookups walks chains that earlier Adds left below the bound just
+// as long: without it, lookups aimed at the deepest records would each
+// read as many as the adds left. An Add books its walk only once it has
+// everything else it needs, so that an Add that fails for memory leaves the
+// bag, its budget included, as it was.
+//
 // The table grows one rung when a new string arrives while ItemCount equals
 // TableSize; indices never change and capacity never shrinks: Clear zeroes
 // the buckets and keeps the table, the directory's pages and the regular
@@ -56,6 +67,7 @@
 #include "core/RecordDirectory.h"
 #include "core/SameBytes.h"
 #include "core/TextArena.h"
+#include "core/WalkBudget.h"
 #include "termhoard.h"
 
 #include <cstdint>
@@ -64,9 +76,6 @@
 class cTermhoard final : public com::ObjectBase<cTermhoard, iTermhoard3> {
 public:
     static constexpr int32_t kNone = -1;
-    // An Add that reads more records than this on one chain switches the bag
-    // to its keyed hash: random keys make such a chain about never.
-    static constexpr uint32_t kLongestFairWalk = 24;
 
     static const GUID& PrimaryId() { return IID_iTermhoard3; }
     // The batch face extends the bytes face, and that the handle face, in one
@@ -96,8 +105,8 @@ private:
     friend class BagInspector;  // tests read the layout to check its invariants
 
     struct Walk {
-        int32_t found;   // the index of the equal string, or kNone
-        uint32_t reads;  // records read on the way
+        int32_t found;       // the index of the equal string, or kNone
+        std::size_t wasted;  // by the records read in vain, in WalkBudget's units
     };
 
     ~cTermhoard() = default;
@@ -109,7 +118,7 @@ private:
     // The find-or-insert of bytes: their index, kNone when out of memory.
     int32_t Insert(std::string_view bytes);
     // The index of the stored string equal to bytes, or kNone.
-    int32_t Locate(std::string_view bytes) const { return WalkChain(bytes, Spread.Of(bytes)).found; }
+    int32_t Locate(std::string_view bytes);
     // The stored bytes at index (0 <= index < ItemCount), valid until Clear
     // or destruction.
     std::string_view TextAt(int32_t index) const { return Texts.At(Directory.PlaceOf(index)).Text(); }
@@ -122,25 +131,44 @@ private:
     bool ReserveOneMore(std::size_t length);
     // Links every record anew into zeroed buckets.
     void RebuildChains();
+    // Books a walk and, once the budget is spent, switches to the keyed
+    // hash; true when the bag switched.
+    bool BookWalk(std::size_t wasted);
     // Moves to the keyed hash and rebuilds the chains under it; false when
     // already keyed or no key can be had.
-    bool SwitchToKeyedSpread();
+    // Out of line and cold: lookups stay as small as they were.
+    [[gnu::cold, gnu::noinline]] bool SwitchToKeyedSpread();
 
     TextArena Texts;
     RecordDirectory Directory;
     BucketIndex Buckets;
     ChainHash Spread;
+    WalkBudget Budget;
     int32_t ItemCount = 0;
     int32_t TableSize = 0;
 };
 
 [[gnu::always_inline]] inline cTermhoard::Walk cTermhoard::WalkChain(std::string_view bytes, uint32_t spread) const {
-    uint32_t reads = 0;
+    std::size_t wasted = 0;
     for (RecordHandle handle = Buckets.ChainOf(spread); handle != kNoRecord;) {
         const TextRecord& record = RecordOf(handle);
-        ++reads;
-        if (SameBytes(record.Text(), bytes)) return {record.index, reads};
+        if (record.length == bytes.size()) {
+            const std::size_t same = SameLeadingBytes(record.Bytes(), bytes.data(), bytes.size());
+            if (same == bytes.size()) return {record.index, wasted};
+            wasted += same;
+        }
+        wasted += WalkBudget::kRecordUnits;
         handle = record.next;
     }
-    return {kNone, reads};
+    return {kNone, wasted};
+}
+
+[[gnu::always_inline]] inline bool cTermhoard::BookWalk(std::size_t wasted) {
+    return Budget.Spend(wasted) && SwitchToKeyedSpread();
+}
+
+[[gnu::always_inline]] inline int32_t cTermhoard::Locate(std::string_view bytes) {
+    const Walk walk = WalkChain(bytes, Spread.Of(bytes));
+    BookWalk(walk.wasted);
+    return walk.found;
 }

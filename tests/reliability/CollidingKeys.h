@@ -11,11 +11,18 @@
 // state. The state after each block is then the same for every key, so a
 // pair of such blocks at every position gives 2^k keys of one spread: one
 // chain in any table.
+//
+// Any spread at all: the avalanche and each step are bijections, so the
+// state before the avalanche follows from the spread and the length, and the
+// last word from that state and the state before it. Keys alike but for
+// their last two words can be aimed at any bucket, and groups of them at
+// buckets apart at every rung.
 #pragma once
 
 #include "core/Spread.h"
 #include "entry/HashText.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -48,4 +55,58 @@ inline std::string SpreadCollidingKey(uint32_t pattern, int blocks) {
         state = spread::Step(spread::Step(state, plain[0]), plain[1]);
     }
     return key;
+}
+
+namespace crafting {
+
+// The inverse of an odd number modulo 2^32 (each Newton step doubles the
+// bits that are right).
+constexpr uint32_t InverseOf(uint32_t odd) {
+    uint32_t inverse = odd;
+    for (int i = 0; i < 5; ++i) inverse *= 2u - odd * inverse;
+    return inverse;
+}
+
+// Undoes state ^= state >> shift.
+constexpr uint32_t UnshiftXor(uint32_t value, int shift) {
+    uint32_t state = value;
+    for (int bits = shift; bits < 32; bits += shift) state = value ^ (state >> shift);
+    return state;
+}
+
+// The state before spread::Finish that gives spread for a text of length bytes.
+constexpr uint32_t StateBeforeFinish(uint32_t spread, std::size_t length) {
+    uint32_t state = UnshiftXor(spread, 16);
+    state *= InverseOf(spread::kAvalancheSecond);
+    state = UnshiftXor(state, 13);
+    state *= InverseOf(spread::kAvalancheFirst);
+    state = UnshiftXor(state, 16);
+    return state ^ static_cast<uint32_t>(length);
+}
+
+}  // namespace crafting
+
+// The key of prefix (a multiple of 8 bytes long), then the word first, then
+// the one word that gives the key this spread.
+inline std::string KeyOfSpread(std::string_view prefix, uint32_t first, uint32_t spread) {
+    uint32_t state = spread::kStart;
+    for (std::size_t at = 0; at < prefix.size(); at += 4)
+        state = spread::Step(state, spread::Word(reinterpret_cast<const unsigned char*>(prefix.data() + at)));
+    state = spread::Step(state, first);
+    const std::size_t length = prefix.size() + 8;
+    const uint32_t last = crafting::StateBeforeFinish(spread, length) * crafting::InverseOf(spread::kWordMultiplier) ^ state;
+    std::string key(prefix);
+    char words[8];
+    std::memcpy(words, &first, 4);
+    std::memcpy(words + 4, &last, 4);
+    return key.append(words, sizeof words);
+}
+
+// Spreads whose buckets lie apart at every rung for as long as they are
+// fewer than the buckets: the k-th is k with its bits reversed, so the first
+// 2^j of them split the range into 2^j equal parts.
+inline uint32_t SpreadApart(uint32_t k) {
+    uint32_t reversed = 0;
+    for (int bit = 0; bit < 32; ++bit) reversed |= ((k >> bit) & 1u) << (31 - bit);
+    return reversed;
 }

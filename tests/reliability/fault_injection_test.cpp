@@ -44,16 +44,54 @@ void BagOf(Scene& scene, int count, std::string_view argument) {
     if (!argument.empty()) scene.text = MakeString(argument);
 }
 
-// A full bag whose last strings all lie on one chain under the unkeyed
-// spread, one longer than an Add may walk; the argument is one more of them.
-void FloodedFullBag(Scene& scene) {
-    constexpr int kOnOneChain = static_cast<int>(cTermhoard::kLongestFairWalk) + 1;
-    BagOf(scene, 53 - kOnOneChain, {});
-    for (int i = 0; i < kOnOneChain; ++i)
+// A full bag of numbered strings, then onChain strings on one chain under
+// the unkeyed spread.
+void FullBagWithOneChain(Scene& scene, int onChain) {
+    BagOf(scene, 53 - onChain, {});
+    for (int i = 0; i < onChain; ++i)
         ASSERT_EQ(scene.bag->Add(MakeString(SpreadCollidingKey(static_cast<uint32_t>(i), 6)).address()),
-                  53 - kOnOneChain + i);
+                  53 - onChain + i);
+    scene.text = MakeString(SpreadCollidingKey(static_cast<uint32_t>(onChain), 6));
+}
+
+// How many strings on one chain a full bag holds, still unkeyed, when one
+// more of them spends its budget; 0 when none does.
+int ChainThatLeavesOneAddToTheSwitch() {
+    for (int onChain = 1; onChain < 53; ++onChain) {
+        Scene trial;
+        FullBagWithOneChain(trial, onChain);
+        if (BagInspector(trial.bag.get()).Keyed()) break;
+        trial.bag->Add(trial.text.address());
+        if (BagInspector(trial.bag.get()).Keyed()) return onChain;
+    }
+    return 0;
+}
+
+// A full bag whose last strings all lie on one chain under the unkeyed
+// spread, so many that an Add of one more, the argument, switches it.
+int FloodOnOneChain() {
+    static const int onChain = ChainThatLeavesOneAddToTheSwitch();
+    return onChain;
+}
+void FloodedFullBag(Scene& scene) {
+    ASSERT_GT(FloodOnOneChain(), 0) << "no flood switches a full bag";
+    FullBagWithOneChain(scene, FloodOnOneChain());
     ASSERT_FALSE(BagInspector(scene.bag.get()).Keyed());
-    scene.text = MakeString(SpreadCollidingKey(kOnOneChain, 6));
+}
+
+// The same bag, the argument the deepest string of its chain.
+void FloodedFullBagAndItsDeepest(Scene& scene) {
+    FloodedFullBag(scene);
+    scene.text = MakeString(SpreadCollidingKey(0, 6));
+}
+
+// Finds of the argument until they switch the bag; true when they did,
+// every one answered right.
+bool FindsSwitchTheBag(Scene& s) {
+    for (int i = 0; i < 100 && !BagInspector(s.bag.get()).Keyed(); ++i) {
+        if (s.bag->Find(s.text.address()) != 53 - FloodOnOneChain()) return false;
+    }
+    return BagInspector(s.bag.get()).Keyed();
 }
 
 // A string longer than a regular text block: it takes a block of its own.
@@ -201,6 +239,8 @@ const Operation kOperations[] = {
     // Grows the table and moves the bag to its keyed hash in one call.
     {"Add that grows and switches to the keyed hash", &FloodedFullBag,
      [](Scene& s) { return s.bag->Add(s.text.address()) == 53 && BagInspector(s.bag.get()).Keyed(); }, false},
+    // Lookups spend the same budget and switch with no memory at all.
+    {"Finds that switch to the keyed hash", &FloodedFullBagAndItsDeepest, &FindsSwitchTheBag, true},
     {"AddBytes of a new string", [](Scene& s) { BytesBagOf(s, 30, "new\0\xFFone"s); },
      [](Scene& s) { return AddBytes(s) == 30; }, false},
     {"AddBytes of a present string to a full bag", [](Scene& s) { BytesBagOf(s, 53, "k17"); },

@@ -22,7 +22,10 @@ public:
     int32_t ItemCount() const { return bag_->ItemCount; }
     std::size_t DirectoryPages() const { return bag_->Directory.PageCount(); }
     uint32_t BucketSlots() const { return bag_->Buckets.length(); }
+    // Whether the bag moved to its keyed hash; it never moves back.
     bool Keyed() const { return bag_->Spread.Keyed(); }
+    // What its walks on the unkeyed spread may still waste (WalkBudget).
+    int32_t BudgetLeft() const { return bag_->Budget.Balance(); }
     // The index of the string that heads chain b, plus one; 0 for an empty chain.
     int32_t Bucket(uint32_t b) const {
         const RecordHandle head = bag_->Buckets.HeadOf(b);

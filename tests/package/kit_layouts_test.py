@@ -88,7 +88,7 @@ def check_folder_each(kits, runner, work, generator):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     for option in ("x86-build-dir", "x64-build-dir", "work-dir", "package-folder", "source-date-epoch",
-                   "make-package", "generator", "runner"):
+                   "make-package", "generator", "runner", "go-cache-x86", "go-cache-x64"):
         parser.add_argument("--" + option, required=True)
     args = parser.parse_args()
     work = fresh_folder(args.work_dir)
@@ -101,7 +101,8 @@ def main():
     kit = os.path.join(merged, args.package_folder)
     for arch, kit_system in ARCHES.items():
         check_readme_files(kit, arch)
-        follow_readme(kit, kit_system, args.runner, os.path.join(work, "readme-" + arch), args.generator)
+        follow_readme(kit, kit_system, args.runner, os.path.join(work, "readme-" + arch), args.generator,
+                      getattr(args, "go_cache_" + arch))
 
     kits = {}
     for arch in ARCHES:

@@ -67,27 +67,26 @@ def recipes_of(kit, kit_system):
     return recipes
 
 
-def recipe_environment(runner, work_dir, generator):
+def recipe_environment(runner, work_dir, generator, go_cache):
     """The shell of the recipes: "wine" is this build's runner, which calls
     the real one; Debian's compilers come before any of a user's own
-    (rustup's rustc); Go fetches nothing and keeps its caches beside the
-    work folders of the tests, which share them."""
+    (rustup's rustc); Go fetches nothing and keeps what it builds in the
+    folder go_cache, which runs for one architecture share."""
     shims = fresh_folder(os.path.join(work_dir, "shims"))
     wine = os.path.join(shims, "wine")
     with open(wine, "w") as f:
         f.write("#!/bin/sh\nPATH='%s' exec '%s' \"$@\"\n" % (os.environ["PATH"], runner))
     os.chmod(wine, stat.S_IRWXU)
-    caches = os.path.dirname(os.path.dirname(os.path.abspath(work_dir)))
     return dict(os.environ,
                 PATH="%s:/usr/bin:%s" % (shims, os.environ["PATH"]),
                 CMAKE_GENERATOR=generator,
-                GOCACHE=os.path.join(caches, "go-cache"),
-                GOPATH=os.path.join(caches, "go-path"),
+                GOCACHE=os.path.join(go_cache, "build"),
+                GOPATH=os.path.join(go_cache, "path"),
                 GOPROXY="off",
                 GOFLAGS="-modcacherw")
 
 
-def follow_readme(kit, kit_system, runner, work_dir, generator):
+def follow_readme(kit, kit_system, runner, work_dir, generator, go_cache):
     """Runs each recipe of the README for kit_system as written, with sh -eu
     in the kit's folder. Each must end with 0 and print what its client
     prints when all went well: a listing, or the Go and Rust clients' last
@@ -96,7 +95,7 @@ def follow_readme(kit, kit_system, runner, work_dir, generator):
     if list(recipes) != RECIPES[kit_system]:
         raise Failure("the kit's README has the recipes %s for the %s kit, expected %s"
                       % (list(recipes), kit_system, RECIPES[kit_system]))
-    environment = recipe_environment(runner, fresh_folder(work_dir), generator)
+    environment = recipe_environment(runner, fresh_folder(work_dir), generator, go_cache)
     failed = []
     for recipe, commands in recipes.items():
         script = os.path.join(work_dir, re.sub(r"\W", "_", recipe) + ".sh")

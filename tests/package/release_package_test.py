@@ -47,7 +47,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     for option in ("build-dir", "work-dir", "source-dir", "package-name", "package-folder", "kit-system", "arch",
                    "generator", "runner", "objdump", "objcopy", "nm", "addr2line", "c-compiler", "cxx-compiler",
-                   "msvc-consumer-dir", "msvc-toolchain-file"):
+                   "msvc-consumer-dir", "msvc-toolchain-file", "go-cache"):
         parser.add_argument("--" + option, required=True)
     args = parser.parse_args()
     arch = args.arch
@@ -77,7 +77,7 @@ def main():
     snippets = write_snippets([os.path.join(kit, "README.md"), os.path.join(kit, "docs", "abi.md")], snippets_dir)
     compile_snippets(snippets, kit, args.c_compiler, args.cxx_compiler)
 
-    follow_readme(kit, args.kit_system, args.runner, os.path.join(work, "readme"), args.generator)
+    follow_readme(kit, args.kit_system, args.runner, os.path.join(work, "readme"), args.generator, args.go_cache)
     # The snippets once more, at clang-cl's strictest warning level.
     consume_kit(kit, os.path.join(work, "msvc-build"), args.msvc_consumer_dir, args.msvc_toolchain_file,
                 args.generator, "lib/%s/Termhoard.lib" % arch, MSVC_PROGRAMS, [args.runner],

@@ -69,13 +69,16 @@ def recipes_of(kit, kit_system):
 
 def recipe_environment(runner, work_dir, generator, go_cache):
     """The shell of the recipes: "wine" is this build's runner, which calls
-    the real one; Debian's compilers come before any of a user's own
-    (rustup's rustc); Go fetches nothing and keeps what it builds in the
+    the real one and takes the Go and Rust clients' last line as their pass
+    line, so that a client that passed and then met Wine's fault at process
+    end runs once more, as a gtest program does; Debian's compilers come
+    before any of a user's own (rustup's rustc); Go fetches nothing and keeps what it builds in the
     folder go_cache, which runs for one architecture share."""
     shims = fresh_folder(os.path.join(work_dir, "shims"))
     wine = os.path.join(shims, "wine")
     with open(wine, "w") as f:
-        f.write("#!/bin/sh\nPATH='%s' exec '%s' \"$@\"\n" % (os.environ["PATH"], runner))
+        f.write("#!/bin/sh\nPATH='%s' TERMHOARD_PASS_LINE='%s' exec '%s' \"$@\"\n"
+                % (os.environ["PATH"], CLIENTS_DONE.rstrip("\n"), runner))
     os.chmod(wine, stat.S_IRWXU)
     return dict(os.environ,
                 PATH="%s:/usr/bin:%s" % (shims, os.environ["PATH"]),

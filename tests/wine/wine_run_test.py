@@ -2,8 +2,9 @@
 """Holds the build's Wine runner (wine-run.sh) to its rules, with a stand-in
 for wine first on the path: no Wine runs.
 
-- A program that printed gtest's pass line on standard output and then died
-  of SIGSEGV (status 139) runs once more, and only once; any other ending
+- A program that printed gtest's pass line (or the whole line the caller
+  names in TERMHOARD_PASS_LINE) on standard output and then died of SIGSEGV
+  (status 139) runs once more, and only once; any other ending
   (another status, no pass line, the pass line on standard error only) is
   passed on as it is, after one run.
 - The output goes on as it comes: a line the program prints shows before the
@@ -17,6 +18,8 @@ import sys
 from stand_in import StandIns
 
 PASS_LINE = "[  PASSED  ] 3 tests."
+# What a program that is no gtest program prints last when it passed.
+CALLERS_PASS_LINE = "all answers as expected"
 STREAM_SECONDS = 30
 RUN_SECONDS = 60
 RUN_NUMBER = 'n=$(wc -l <"$STAND_IN_FOLDER/calls")\n'
@@ -37,6 +40,10 @@ CASES = [
     ("pass line not at the start of a line",
      'echo "note: %s"; exit 139' % PASS_LINE, 139, 1),
     ("a clean run", 'echo "%s"; exit 0' % PASS_LINE, 0, 1),
+    ("the caller's pass line, then SIGSEGV, then a clean run",
+     'echo "%s"; [ "$n" -eq 1 ] && exit 139; exit 0' % CALLERS_PASS_LINE, 0, 2),
+    ("the caller's pass line as part of a line only",
+     'echo "not %s"; exit 139' % CALLERS_PASS_LINE, 139, 1),
 ]
 
 
@@ -44,10 +51,11 @@ def check_retry_rule(runner):
     failures = []
     for case, body, status, runs in CASES:
         stand_in = StandIns({"wine": RUN_NUMBER + body})
+        environment = dict(stand_in.environment, TERMHOARD_PASS_LINE=CALLERS_PASS_LINE)
         try:
             try:
                 result = subprocess.run([runner, "program.exe"], stdin=subprocess.DEVNULL, capture_output=True,
-                                        text=True, env=stand_in.environment, timeout=RUN_SECONDS)
+                                        text=True, env=environment, timeout=RUN_SECONDS)
             except subprocess.TimeoutExpired:
                 failures.append("%s: still running after %d s and %d run(s)" % (case, RUN_SECONDS, len(stand_in.calls())))
                 continue

@@ -203,11 +203,14 @@ TEST_F(BagOperations, ClearKeepsTheCapacityAndStartsOver) {
 }
 
 // Lengths on either side of the largest record a regular text block takes
-// (65,532 bytes with its 12 bytes of header), among short strings, before and
-// after a Clear that keeps the blocks.
+// (65,532 bytes with its header), and of the longest that packs its length,
+// among short strings, before and after a Clear that keeps the blocks.
 TEST_F(BagOperations, StringsOfEveryLengthAroundTheBlockSize) {
-    constexpr std::size_t kLargestRegular = TextArena::kLargestBlockBytes - TextArena::kUnitBytes - sizeof(TextRecord);
-    const std::size_t lengths[] = {1, 3, 4, 5, 500, kLargestRegular - 1, kLargestRegular, kLargestRegular + 1,
+    constexpr std::size_t kLargestRegular =
+        TextArena::kLargestBlockBytes - TextArena::kUnitBytes - TextRecord::kLongHeaderBytes;
+    constexpr std::size_t kLongestPacked = TextRecord::kLongForm - 1;
+    const std::size_t lengths[] = {1, 3, 4, 5, kLongestPacked, kLongestPacked + 1, 500, kLargestRegular - 1,
+                                   kLargestRegular, kLargestRegular + 1,
                                    TextArena::kLargestBlockBytes, 200000};
     std::vector<std::string> strings;
     for (const std::size_t length : lengths) {

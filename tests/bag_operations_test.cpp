@@ -265,6 +265,36 @@ TEST_F(BagOperations, ClearKeepsItsBlocksAndTheRefillAllocatesNothing) {
     for (int i = 0; i < 3000; i += 7) ASSERT_EQ(Item(i), std::to_string(i));
 }
 
+// A long string takes a block of its own beside the current regular block,
+// which goes on taking the short strings after it: the short strings of a
+// mix fill as many regular blocks as they would alone, after a Clear and a
+// refill too, and the long strings cost a block each.
+TEST_F(BagOperations, LongStringsAmongShortOnesCostABlockEachAndNoMore) {
+    constexpr int kShort = 3000;
+    constexpr int kEvery = 100;
+    AddNumbered(0, kShort);
+    const std::size_t shortBlocks = Inspect().TextBlocks();
+    bag_ = MakeBag();
+    const auto fill = [&] {
+        int32_t index = 0;
+        for (int i = 0; i < kShort; ++i) {
+            ASSERT_EQ(Add("key " + std::to_string(i)), index++);
+            if ((i + 1) % kEvery == 0) {
+                ASSERT_EQ(Add(std::string(70000, static_cast<char>('A' + i / kEvery % 26)) + std::to_string(i)), index++);
+            }
+        }
+    };
+    for (const bool refill : {false, true}) {
+        SCOPED_TRACE(refill ? "refilled after Clear" : "in a new bag");
+        if (refill) bag_->Clear();
+        fill();
+        EXPECT_EQ(Inspect().TextBlocks(), shortBlocks + kShort / kEvery);
+        EXPECT_VALID_LAYOUT(bag_.get());
+        for (int i = 0; i < kShort; i += 7) ASSERT_EQ(Find("key " + std::to_string(i)), i + i / kEvery);
+        EXPECT_EQ(Item(kEvery), std::string(70000, 'A') + std::to_string(kEvery - 1));
+    }
+}
+
 // Records beyond a bag's located blocks (its first 8 GiB of text) are named by
 // their index; here every block but the first is beyond, through growth,
 // directory pages, long strings and a refill after Clear.

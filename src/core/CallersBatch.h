@@ -12,8 +12,9 @@
 // length, or no bytes for a positive one. Length 0 is the empty string
 // whatever bytes is. The one rule of the bytes and batch faces alike.
 inline bool CallersBytes(const void* bytes, int32_t length, std::string_view& text) {
-    if (length < 0 || (bytes == nullptr && length > 0)) return false;
-    text = length == 0 ? std::string_view() : std::string_view(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
+    if (length < 0 || (bytes == nullptr && length != 0)) return false;
+    // Of length 0 it reads nothing, so null or any pointer makes the empty string.
+    text = std::string_view(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
     return true;
 }
 

@@ -14,7 +14,7 @@
 
 class ChainHash {
 public:
-    uint32_t Of(std::string_view text) const { return keyed_ ? KeyedSpreadOf(text, key_) : SpreadOf(text); }
+    uint32_t Of(std::string_view text) const { return keyed_ ? KeyedOf(text) : SpreadOf(text); }
     bool Keyed() const { return keyed_; }
     // Moves to the keyed hash under a new key; false, and still unkeyed, when
     // the system gives no random bytes.
@@ -27,6 +27,10 @@ public:
     }
 
 private:
+    // Out of line, so that the unkeyed spread, which almost every bag keeps,
+    // inlines into every lookup without the keyed hash's registers.
+    [[gnu::noinline]] uint32_t KeyedOf(std::string_view text) const { return KeyedSpreadOf(text, key_); }
+
     SpreadKey key_;
     bool keyed_ = false;
 };

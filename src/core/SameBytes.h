@@ -10,12 +10,18 @@
 // as a compare four bytes at a time in place sees it: size when all are, else
 // the offset of the first word (or of the last one to three bytes) that
 // differs. The C runtime's memcmp may go byte by byte, and texts usually
-// differ in their first word.
+// differ in their first word. The last one to three bytes are compared in
+// the text's last word, which overlaps words already found equal, so the
+// compare stays a load and a test whatever the length.
 inline std::size_t SameLeadingBytes(const char* left, const char* right, std::size_t size) {
+    constexpr std::size_t kWord = sizeof(uint32_t);
+    if (size < kWord) return size == 0 || text_words::ShortText(left, size) == text_words::ShortText(right, size) ? size : 0;
+    // Every word before the last, then the last, which overlaps the one
+    // before unless size is a multiple of four.
+    const std::size_t last = size - kWord;
     std::size_t i = 0;
-    for (; i + sizeof(uint32_t) <= size; i += sizeof(uint32_t)) {
+    for (; i < last; i += kWord) {
         if (text_words::Word(left + i) != text_words::Word(right + i)) return i;
     }
-    if (i == size) return size;
-    return text_words::Tail(left, size) == text_words::Tail(right, size) ? size : i;
+    return text_words::Word(left + last) == text_words::Word(right + last) ? size : i;
 }

@@ -67,13 +67,24 @@ struct TextRecord {
         return reinterpret_cast<const char*>(this) + (Packed() ? kPackedHeaderBytes : kLongHeaderBytes);
     }
     std::string_view Text() const { return {Bytes(), Length()}; }
+    // What a record of length bytes holds in its length field when it is
+    // packed; no record's field is kNotPacked, so a longer text matches none.
+    static constexpr uint32_t kNotPacked = kLongForm + 1;
+    static constexpr uint32_t PackedField(std::size_t length) {
+        return length < kLongForm ? static_cast<uint32_t>(length) : kNotPacked;
+    }
+    uint32_t Field() const { return packed & kLongForm; }
+    // A packed record's bytes and index.
+    const char* PackedBytes() const { return reinterpret_cast<const char*>(this) + kPackedHeaderBytes; }
+    int32_t PackedIndex() const { return static_cast<int32_t>(packed >> kLengthBits); }
+    // Whether a record whose field is not the packed field of length holds
+    // length bytes all the same, in its own words.
+    bool LongOfLength(std::size_t length) const { return Field() == kLongForm && LongWord(0) == length; }
     // The bytes, when the record holds length of them; null otherwise. A
     // packed record of another length is told at its packed word alone.
     const char* BytesIfLength(std::size_t length) const {
-        const uint32_t field = packed & kLongForm;
-        if (field == length && length < kLongForm) return reinterpret_cast<const char*>(this) + kPackedHeaderBytes;
-        if (field != kLongForm || LongWord(0) != length) return nullptr;
-        return reinterpret_cast<const char*>(this) + kLongHeaderBytes;
+        if (Field() == PackedField(length)) return PackedBytes();
+        return LongOfLength(length) ? reinterpret_cast<const char*>(this) + kLongHeaderBytes : nullptr;
     }
 
 private:

@@ -15,17 +15,24 @@ inline uint32_t Word(const void* bytes) {
     return word;
 }
 
+// The whole of a text of 1 to 3 bytes as a word, zero above: three byte
+// loads, two of them the same when there are fewer. Out of line, so that
+// the lookups of longer texts carry nothing of it.
+[[gnu::noinline]] inline uint32_t ShortText(const void* text, std::size_t size) {
+    assert(size >= 1 && size <= 3);
+    const auto* bytes = static_cast<const unsigned char*>(text);
+    return uint32_t{bytes[0]} | uint32_t{bytes[size / 2]} << (8 * (size / 2)) | uint32_t{bytes[size - 1]} << (8 * (size - 1));
+}
+
 // The last size % 4 bytes of a text of size bytes (1 to 3 of them), zero
 // above. With a whole word in the text, one load of its last word, which
-// overlaps the word before, shifted down; else three byte loads, two of
-// them the same when there are fewer. No loop whose length varies with the
-// text, which words of every length would mispredict.
+// overlaps the word before, shifted down. No loop whose length varies with
+// the text, which words of every length would mispredict.
 inline uint32_t Tail(const void* text, std::size_t size) {
     const std::size_t left = size % 4;
     assert(left != 0);
-    const auto* bytes = static_cast<const unsigned char*>(text);
-    if (size >= 4) return Word(bytes + size - 4) >> (8 * (4 - left));
-    return uint32_t{bytes[0]} | uint32_t{bytes[left / 2]} << (8 * (left / 2)) | uint32_t{bytes[left - 1]} << (8 * (left - 1));
+    if (size < 4) return ShortText(text, size);
+    return Word(static_cast<const unsigned char*>(text) + size - 4) >> (8 * (4 - left));
 }
 
 }  // namespace text_words

@@ -161,10 +161,17 @@ private:
 
 [[gnu::always_inline]] inline cTermhoard::Walk cTermhoard::WalkChain(std::string_view bytes, uint32_t spread) const {
     std::size_t wasted = 0;
+    // A packed record of the same length is told by its packed word, and
+    // answers with the index it holds there.
+    const uint32_t field = TextRecord::PackedField(bytes.size());
     for (RecordHandle handle = Buckets.ChainOf(spread); handle != kNoRecord;) {
         const TextRecord& record = RecordOf(handle);
-        if (const char* stored = record.BytesIfLength(bytes.size())) {
-            const std::size_t same = SameLeadingBytes(stored, bytes.data(), bytes.size());
+        if (record.Field() == field) {
+            const std::size_t same = SameLeadingBytes(record.PackedBytes(), bytes.data(), bytes.size());
+            if (same == bytes.size()) return {record.PackedIndex(), wasted};
+            wasted += same;
+        } else if (record.LongOfLength(bytes.size())) {
+            const std::size_t same = SameLeadingBytes(record.Bytes(), bytes.data(), bytes.size());
             if (same == bytes.size()) return {record.Index(), wasted};
             wasted += same;
         }

@@ -20,7 +20,11 @@
 #include <atomic>
 #include <cstdint>
 #include <string_view>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <thread>
+#endif
 
 class ChainHash {
 public:
@@ -46,7 +50,7 @@ public:
     // Waits out a switch that another caller is making: a rebuild of the
     // chains, bounded by the number of strings.
     void AwaitSettled() const {
-        while (Current() == Phase::kSwitching) std::this_thread::yield();
+        while (Current() == Phase::kSwitching) GiveWayToOtherThreads();
     }
 
     // The first step of a switch: true for the one caller that may make it,
@@ -70,6 +74,16 @@ public:
     void Abandon() { phase_.store(Phase::kUnkeyed, std::memory_order_release); }
 
 private:
+    // The C++ runtime's yield would link its thread library into the DLL,
+    // with the imports that brings; Sleep(0) is the system's own.
+    static void GiveWayToOtherThreads() {
+#ifdef _WIN32
+        Sleep(0);
+#else
+        std::this_thread::yield();
+#endif
+    }
+
     SpreadKey key_;
     std::atomic<Phase> phase_{Phase::kUnkeyed};
 };

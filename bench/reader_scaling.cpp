@@ -9,11 +9,11 @@
 // taking turns.
 //
 //   reader_scaling [--runs R] [--max-n N] [--threads T] [--ms MS] [--no-flood]
-#include "KeySet.h"
 #include "BytesKey.h"
 #include "Median.h"
 #include "TermhoardPeer.h"
-#include "reliability/CollidingKeys.h"
+#include "shared/CollidingKeys.h"
+#include "shared/KeySet.h"
 
 #include <tsl/ordered_set.h>
 

@@ -8,13 +8,15 @@
 //	GOOS=windows GOARCH=amd64 go build -o listwords.exe .   (GOARCH=386 for 32-bit)
 //
 // and run listwords.exe with the Termhoard.dll of its architecture beside it.
-// listwords.exe -time times single calls against batches (timing.go).
+// listwords.exe -time [keys] times single calls, batches and AddStrings and
+// FindStrings against C's (timing.go), on a million keys unless told.
 package main
 
 import (
 	"bytes"
 	"fmt"
 	"os"
+	"strconv"
 )
 
 // The words of the batch below: repeated within it, present before it, new
@@ -30,6 +32,18 @@ func expect(good bool, what string, got interface{}) {
 	}
 }
 
+// timedKeys answers the keys of -time: its argument, or a million.
+func timedKeys() int {
+	if len(os.Args) > 2 {
+		if keys, err := strconv.Atoi(os.Args[2]); err == nil && keys > 0 {
+			return keys
+		}
+		fmt.Fprintln(os.Stderr, "-time takes a number of keys above 0, not", os.Args[2])
+		os.Exit(2)
+	}
+	return 1000000
+}
+
 func main() {
 	bag, err := NewBag()
 	if err != nil {
@@ -42,7 +56,7 @@ func main() {
 	}
 	if len(os.Args) > 1 && os.Args[1] == "-time" {
 		bag.Release()
-		os.Exit(timeCalls())
+		os.Exit(timeCalls(timedKeys()))
 	}
 
 	// Through string handles: the bag keeps its own copy of each.

@@ -1,9 +1,10 @@
 //go:build windows
 
 // ListWords in Go: adds words to a Termhoard bag through its three faces
-// (string handles, plain bytes, and batches of many strings in one call),
-// lists the distinct ones in first-seen order, and checks every answer
-// against what the bag must say. It ends with 1 when one is wrong.
+// (string handles, plain bytes, and batches of many strings in one call, by
+// hand or by AddStrings and FindStrings), lists the distinct ones in
+// first-seen order, and checks every answer against what the bag must say.
+// It ends with 1 when one is wrong.
 //
 //	GOOS=windows GOARCH=amd64 go build -o listwords.exe .   (GOARCH=386 for 32-bit)
 //
@@ -107,6 +108,12 @@ func main() {
 	}
 	expect(fmt.Sprint(indices) == "[5 0 5 4 6 2]", "AddMany's indices", indices)
 	expect(fmt.Sprint(found) == "[-1 0 -1 4 -1 2]", "FindMany's indices", found)
+
+	// The conveniences batch a whole []string or [][]byte themselves.
+	again, err := AddStrings(batches, batchWords)
+	expect(err == nil && fmt.Sprint(again) == fmt.Sprint(indices), "AddStrings as AddMany", fmt.Sprint(again, err))
+	looked := FindStrings(batches, [][]byte{[]byte("blue"), nil, []byte("Blue")})
+	expect(fmt.Sprint(looked) == "[2 4 -1]", "FindStrings", looked)
 	batches.Release()
 
 	count := bag.Count()

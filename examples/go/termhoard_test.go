@@ -138,36 +138,56 @@ func sum(values []int) int {
 	return total
 }
 
-func TestAddStringsStopsWhereTheBagRunsOutOfMemory(t *testing.T) {
+// numberedBytes answers numbered(count) as byte slices, with extra in place
+// of string at (when extra is not nil).
+func numberedBytes(count, at int, extra []byte) [][]byte {
+	texts := make([][]byte, count)
+	for i, text := range numbered(count) {
+		texts[i] = []byte(text)
+	}
+	if extra != nil {
+		texts[at] = extra
+	}
+	return texts
+}
+
+func TestAddStringsStopsAtTheStringTheBagCannotStore(t *testing.T) {
+	var tooLong []byte // more than a slot's 32-bit length: only windows/amd64 has them
+	if length := uint64(math.MaxInt32 + 1); length <= math.MaxInt {
+		tooLong = make([]byte, length) // the system's zero pages, never touched
+	}
 	cases := []struct {
-		texts, room int
-		calls       []int
+		name    string
+		texts   [][]byte
+		room    int
+		stored  int   // the strings answered
+		calls   []int // the batches the bag is handed
+		failure error
 	}{
-		{texts: 300, room: 300, calls: []int{256, 44}},
-		{texts: 300, room: 270, calls: []int{256, 44}},
-		{texts: 600, room: 256, calls: []int{256, 256}},
-		{texts: 10, room: 0, calls: []int{10}},
+		{"room for all", numberedBytes(300, 0, nil), 300, 300, []int{256, 44}, nil},
+		{"out of memory within the second chunk", numberedBytes(300, 0, nil), 270, 270, []int{256, 44}, ErrNoMemory},
+		{"out of memory at a chunk's first string", numberedBytes(600, 0, nil), 256, 256, []int{256, 256}, ErrNoMemory},
+		{"out of memory at the first string", numberedBytes(10, 0, nil), 0, 0, []int{10}, ErrNoMemory},
+		{"a string too long for a slot", numberedBytes(300, 260, tooLong), 300, 260, []int{256, 4}, ErrTooLong},
 	}
 	for _, c := range cases {
+		if c.failure == ErrTooLong && tooLong == nil {
+			continue
+		}
 		current = &standIn{table: &standInSlots, room: c.room}
-		indices, err := AddStrings(Bag(unsafe.Pointer(current)), numbered(c.texts))
-		stored := c.room
-		if stored > c.texts {
-			stored = c.texts
+		indices, err := AddStrings(Bag(unsafe.Pointer(current)), c.texts)
+		if c.failure == nil && err != nil {
+			t.Errorf("%s: got %v, expected no error", c.name, err)
 		}
-		what := fmt.Sprintf("%d strings, room for %d", c.texts, c.room)
-		if stored == c.texts && err != nil {
-			t.Errorf("%s: got %v, expected no error", what, err)
-		}
-		if stored < c.texts && (!errors.Is(err, ErrNoMemory) || !strings.Contains(err.Error(), fmt.Sprintf("string %d of", stored))) {
-			t.Errorf("%s: got %v, expected ErrNoMemory at string %d", what, err, stored)
+		if c.failure != nil && (!errors.Is(err, c.failure) || !strings.Contains(err.Error(), fmt.Sprintf("string %d of", c.stored))) {
+			t.Errorf("%s: got %v, expected %v at string %d", c.name, err, c.failure, c.stored)
 		}
 		if !reflect.DeepEqual(current.calls, c.calls) {
-			t.Errorf("%s: batches of %v, expected %v", what, current.calls, c.calls)
+			t.Errorf("%s: batches of %v, expected %v", c.name, current.calls, c.calls)
 		}
 		for i, index := range indices {
-			if expected := map[bool]int32{true: int32(i), false: -1}[i < stored]; index != expected {
-				t.Errorf("%s: string %d answered %d, expected %d", what, i, index, expected)
+			if expected := map[bool]int32{true: int32(i), false: -1}[i < c.stored]; index != expected {
+				t.Errorf("%s: string %d answered %d, expected %d", c.name, i, index, expected)
 				break
 			}
 		}

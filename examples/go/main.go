@@ -97,7 +97,7 @@ func main() {
 	expect(batches == bag, "the batch face is the same object", batches)
 	var batch Batch
 	for _, word := range batchWords {
-		batch.Append([]byte(word))
+		batch.AppendString(word)
 	}
 	found := append([]int32(nil), batches.FindMany(&batch)...)
 	indices, stored := batches.AddMany(&batch)

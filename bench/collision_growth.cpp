@@ -1,6 +1,6 @@
 // What crafted keys cost next to random keys of the same length (128 bytes),
-// through both faces of the bag. Run it by hand on a quiet machine (README,
-// Reliability); every figure is the median of a few rounds.
+// through both faces of the bag. Run it by hand on a quiet machine (its
+// figures: bench/README.md); every figure is the median of a few rounds.
 //
 // First, how the time to add n strings and then find each of them grows
 // with n when they all share one unkeyed spread: with the bag's defence and,

@@ -16,9 +16,9 @@
 #include "abi/InterfacePtr.h"
 #include "abi/RandomSource.h"
 #include "abi/StringHandle.h"
+#include "shared/BagInspector.h"
+#include "shared/CollidingKeys.h"
 #include "termhoard.h"
-#include "reliability/CollidingKeys.h"
-#include "support/BagInspector.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "core/Primes.h"
 #include "core/Spread.h"
 #include "entry/HashText.h"
-#include "reliability/CollidingKeys.h"
+#include "shared/CollidingKeys.h"
 #include "support/TestSupport.h"
 
 #include <bitset>

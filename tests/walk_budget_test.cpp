@@ -4,8 +4,8 @@
 // fails the promise it breaks, by name.
 #include "abi/RandomSource.h"
 #include "core/WalkBudget.h"
-#include "reliability/CollidingKeys.h"
-#include "support/BagInspector.h"
+#include "shared/BagInspector.h"
+#include "shared/CollidingKeys.h"
 #include "support/TestSupport.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "reliability/SharedReaders.h"
 
-#include "reliability/CollidingKeys.h"
+#include "shared/CollidingKeys.h"
 
 #include <atomic>
 #include <chrono>

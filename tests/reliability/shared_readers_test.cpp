@@ -4,7 +4,7 @@
 // the slots cannot show: that the flood did switch the bag, under the
 // readers, and that its chains are whole afterwards.
 #include "reliability/SharedReaders.h"
-#include "support/BagInspector.h"
+#include "shared/BagInspector.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>

@@ -2,16 +2,18 @@
 // use, on the same keys in one process. Prints the goals, met or missed, and
 // every figure as Markdown; writes the figures as CSV.
 //
-//   termhoard_bench [--csv FILE] [--words FILE] [--max-n N] [--only KEYS] [--runs R]
-//                   [--baseline DLL]
+//   termhoard_bench [--csv FILE] [--words FILE] [--min-n N] [--max-n N] [--only KEYS]
+//                   [--runs R] [--baseline DLL] [--memory no]
 //
 // --only runs one key set (len8, len12, len16, len64, words, numbers, ids or
 // urls), or only the memory of a few long strings among short ones (mix),
 // for quick checks; --runs sets how many runs each median is taken
 // over (3); --baseline loads a second build of the library (under another
 // file name than Termhoard.dll) and times both its faces beside the current
-// one's. The memory figures come from this program started again
-// with --probe, which builds one container in a process of its own.
+// one's; --min-n and --max-n bound the N that run; --memory no leaves the
+// memory figures out, for runs that compare times alone. The memory figures
+// come from this program started again with --probe, which builds one
+// container in a process of its own.
 //
 // At N = 10^7 only the bytes face, its baseline and the two peers of its
 // goals run: the key forms of every peer at once would not fit a 32-bit
@@ -62,7 +64,9 @@ const int32_t kBatches[] = {1, 16, 256, 4096};
 struct Options {
     std::string csv;
     std::string words = kDefaultWords;
+    std::size_t minN = 0;
     std::size_t maxN = 10000000;
+    bool memory = true;
     std::string only;
     int runs = 3;
     std::string baseline;  // the baseline library's path, or empty
@@ -77,7 +81,9 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         const std::string& value = arguments[i + 1];
         if (name == "--csv") options.csv = value;
         if (name == "--words") options.words = value;
+        if (name == "--min-n") options.minN = std::stoul(value);
         if (name == "--max-n") options.maxN = std::stoul(value);
+        if (name == "--memory") options.memory = value != "no";
         if (name == "--only") options.only = value;
         if (name == "--runs") options.runs = std::max(1, std::stoi(value));
         if (name == "--baseline") options.baseline = value;
@@ -268,18 +274,19 @@ int main(int argc, char** argv) {
     if (words.empty()) std::cerr << "no words in " << options.words << "; that key set is left out\n";
     std::map<std::string, std::size_t> largest;  // the largest N each key set ran with
     for (const std::size_t n : kSizes) {
-        if (n > options.maxN) continue;
+        if (n < options.minN || n > options.maxN) continue;
         for (const std::string& kind : KeyKinds()) {
             if (!options.Wants(kind) || (kind == "words" && n > words.size())) continue;
             RunWorkload(MakeKeySet(kind, n, words), n >= kLargeN ? largePeers : peers, options, results);
             largest[kind] = n;
         }
     }
+    if (!options.memory) largest.clear();
     for (const auto& [kind, n] : largest) {
         if (n > kMemoryN && kMemoryN <= options.maxN) MeasureMemory(kind, kMemoryN, options, results);
         MeasureMemory(kind, n, options, results);
     }
-    if (options.Wants("mix")) MeasureMix(options, results);
+    if (options.memory && options.Wants("mix")) MeasureMix(options, results);
     // The whole word list too, which no N of the timed runs takes.
     if (options.Wants("words") && !words.empty()) {
         const KeySet all = MakeKeySet("words", words.size(), words);

@@ -15,6 +15,7 @@
 
 #include "abi/RandomSource.h"
 #include "core/KeyedSpread.h"
+#include "core/SharedWord.h"
 #include "core/Spread.h"
 
 #include <atomic>
@@ -41,10 +42,11 @@ public:
     bool Keyed() const { return Current() == Phase::kKeyed; }
 
     // Whether the chains may have moved since a walk read phase: then a miss
-    // of that walk proves nothing. The walk's reads of shared words acquire,
-    // so this load comes after them; a keyed bag never moves again.
+    // of that walk proves nothing. The walk's reads of shared words come
+    // before this load (SharedWord.h); a keyed bag never moves again.
     bool MovedSince(Phase phase) const {
         if (phase == Phase::kKeyed) return false;
+        AfterSharedLoads();
         return phase != Phase::kUnkeyed || phase_.load(std::memory_order_relaxed) != phase;
     }
     // Waits out a switch that another caller is making: a rebuild of the

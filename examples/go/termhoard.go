@@ -115,9 +115,10 @@ func (bag Bag) Clear()          { bag.call(slotClear, 0, 0, 0, 0) }
 func (bag Bag) Count() int32    { return int32Of(bag.call(slotCount, 0, 0, 0, 0)) }
 
 // handle makes a string handle that carries text's bytes; 0 is the empty
-// string (and also what a failed allocation answers).
+// string, and also what a text too long for a slot or a failed allocation
+// answers.
 func handle(text []byte) uintptr {
-	if len(text) == 0 {
+	if len(text) == 0 || lengthOf(len(text)) < 0 {
 		return 0
 	}
 	made, _, _ := sysAllocStringByteLen.Call(uintptr(unsafe.Pointer(&text[0])), uintptr(len(text)))
@@ -125,9 +126,14 @@ func handle(text []byte) uintptr {
 }
 
 // withHandle passes the address of a handle of text to one slot and frees the
-// handle after it.
+// handle after it. A text that got no handle is passed as a null address,
+// which every slot refuses (-1, or false), rather than as the null handle,
+// which would be the empty string.
 func (bag Bag) withHandle(slot uintptr, text []byte) int32 {
 	made := handle(text)
+	if made == 0 && len(text) != 0 {
+		return int32Of(bag.call(slot, 0, 0, 0, 0))
+	}
 	defer sysFreeString.Call(made)
 	return int32Of(bag.call(slot, uintptr(unsafe.Pointer(&made)), 0, 0, 0))
 }

@@ -304,9 +304,9 @@ var ErrNoMemory = errors.New("termhoard: no memory for the string")
 // 32-bit length, which no bag can hold.
 var ErrTooLong = errors.New("termhoard: string too long for the bag")
 
-// batches keeps the conveniences' Batches between calls, so that each call
-// of them need not grow a Batch of its own.
-var batches = sync.Pool{New: func() any { return new(Batch) }}
+// chunkBatches keeps the conveniences' Batches between calls, so that each
+// call need not grow a Batch of its own.
+var chunkBatches = sync.Pool{New: func() any { return new(Batch) }}
 
 // packChunk fills batch with the first chunk of texts and answers how many
 // strings it took; it stops before a string too long for a slot, and
@@ -329,8 +329,8 @@ func packChunk[Text ~string | ~[]byte](batch *Batch, texts []Text) int {
 // and the error, ErrNoMemory or ErrTooLong, says which text it was.
 func AddStrings[Text ~string | ~[]byte](face Bag, texts []Text) ([]int32, error) {
 	indices := make([]int32, len(texts))
-	batch := batches.Get().(*Batch)
-	defer batches.Put(batch)
+	batch := chunkBatches.Get().(*Batch)
+	defer chunkBatches.Put(batch)
 	for done := 0; done < len(texts); {
 		taken := packChunk(batch, texts[done:])
 		if taken == 0 {
@@ -364,8 +364,8 @@ func unanswered(indices []int32, done int) []int32 {
 // not hold, as FindBytes of each would.
 func FindStrings[Text ~string | ~[]byte](face Bag, texts []Text) []int32 {
 	indices := make([]int32, len(texts))
-	batch := batches.Get().(*Batch)
-	defer batches.Put(batch)
+	batch := chunkBatches.Get().(*Batch)
+	defer chunkBatches.Put(batch)
 	for done := 0; done < len(texts); {
 		taken := packChunk(batch, texts[done:])
 		if taken == 0 {

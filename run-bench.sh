@@ -10,8 +10,8 @@
 # these of the script's own:
 #   --arch x86|x64   runs one build only
 #   --baseline REV   builds the library of commit REV as well (its sources
-#                    from git, in build/baseline/REV) and times its handle
-#                    face beside the current one's, in the same process
+#                    from git, in build/baseline/REV) and times both its
+#                    faces beside the current one's, in the same process
 set -eu
 cd "$(dirname "$0")"
 ./cmake/bootstrap.sh bench
@@ -83,6 +83,10 @@ for arch in $arches; do
     if [ "$code" -ne 0 ] && [ "$status" -ne 1 ]; then status=$code; fi
 done
 # Debian's interpreter, which has the plotting library bootstrap.sh installed.
-/usr/bin/python3 bench/plots.py "$results" || { [ "$status" -ne 0 ] || status=1; }
+# A full run's headline table goes into bench/README.md, beside its plots.
+readme=""
+[ "$results" != bench/results ] || readme="--readme bench/README.md"
+# shellcheck disable=SC2086
+/usr/bin/python3 bench/plots.py $readme "$results" || { [ "$status" -ne 0 ] || status=1; }
 echo "results in $results"
 exit "$status"

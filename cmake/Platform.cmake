@@ -6,7 +6,7 @@ target_compile_options(termhoard_platform INTERFACE -Wall -Wextra -Wpedantic)
 if(WIN32)
     enable_language(RC)
     # No MinGW runtime DLL beside our binaries.
-    add_link_options(-static -static-libgcc -static-libstdc++)
+    add_link_options(-static)
     target_link_libraries(termhoard_platform INTERFACE oleaut32 uuid)
 
     # The architecture's name in the client kit's folders.

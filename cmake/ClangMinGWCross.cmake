@@ -5,10 +5,16 @@
 # installation (posix threads, needed by GoogleTest), linked statically as
 # with GCC. Included by the toolchain files, which set TERMHOARD_MINGW_TRIPLE
 # and CMAKE_SYSTEM_PROCESSOR.
+#
+# LLVM 16: lld 14 numbers the exports from 0, with an empty slot before
+# NewTermhoard, and clang 14 writes its own command line, build folder and
+# all, into every object's CodeView, so no two build folders give the same
+# PDB (-gno-codeview-command-line came with 15).
 set(CMAKE_SYSTEM_NAME Windows)
 
-find_program(TERMHOARD_CLANG NAMES clang clang-14 REQUIRED)
-find_program(TERMHOARD_CLANGXX NAMES clang++ clang++-14 REQUIRED)
+find_program(TERMHOARD_CLANG NAMES clang-16 REQUIRED)
+find_program(TERMHOARD_CLANGXX NAMES clang++-16 REQUIRED)
+find_program(TERMHOARD_LLD NAMES ld.lld-16 REQUIRED)
 set(CMAKE_C_COMPILER ${TERMHOARD_CLANG})
 set(CMAKE_CXX_COMPILER ${TERMHOARD_CLANGXX})
 set(CMAKE_C_COMPILER_TARGET ${TERMHOARD_MINGW_TRIPLE})
@@ -28,23 +34,30 @@ set(CMAKE_DLLTOOL ${TERMHOARD_MINGW_DLLTOOL})
 set(CMAKE_STRIP ${TERMHOARD_MINGW_STRIP})
 set(CMAKE_RC_COMPILER ${TERMHOARD_MINGW_WINDRES})
 
-# clang 14 does not take Debian's GCC folder (named 12-posix, not a version)
+# clang does not take Debian's GCC folder (named 12-posix, not a version)
 # for an installation of its own: it is named here, for the start files that
 # register the unwind tables (-B), libstdc++'s headers and the libraries.
 file(GLOB TERMHOARD_MINGW_GCC_DIRS /usr/lib/gcc/${TERMHOARD_MINGW_TRIPLE}/*-posix)
 list(SORT TERMHOARD_MINGW_GCC_DIRS COMPARE NATURAL ORDER DESCENDING)
 list(GET TERMHOARD_MINGW_GCC_DIRS 0 TERMHOARD_MINGW_GCC_DIR)
 set(cxx_headers ${TERMHOARD_MINGW_GCC_DIR}/include/c++)
-set(CMAKE_C_FLAGS_INIT "-B${TERMHOARD_MINGW_GCC_DIR}")
-set(CMAKE_CXX_FLAGS_INIT "-B${TERMHOARD_MINGW_GCC_DIR}")
-foreach(folder ${cxx_headers} ${cxx_headers}/${TERMHOARD_MINGW_TRIPLE} ${cxx_headers}/backward)
-    string(APPEND CMAKE_CXX_FLAGS_INIT " -stdlib++-isystem ${folder}")
-endforeach()
+set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES
+    ${cxx_headers} ${cxx_headers}/${TERMHOARD_MINGW_TRIPLE} ${cxx_headers}/backward)
 # libstdc++ of the posix-threads GCC calls winpthread, which GCC's driver
 # adds by itself; lld takes an archive wherever it stands on the line.
 foreach(kind EXE SHARED MODULE)
-    set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${TERMHOARD_MINGW_GCC_DIR} -lpthread")
+    set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld --ld-path=${TERMHOARD_LLD} -B${TERMHOARD_MINGW_GCC_DIR} -L${TERMHOARD_MINGW_GCC_DIR} -lpthread")
 endforeach()
+
+# Release code as fast as GCC's where clang's defaults fall behind (the
+# benchmark's --baseline-compiler gcc): clang leaves the bag's spread, whose
+# keyed branch is inlined into it, out of line at its usual threshold, and
+# its unrolled loops cost more than they save on strings of a few words.
+set(CMAKE_C_FLAGS_RELEASE_INIT "-fno-unroll-loops -mllvm -inline-threshold=1000")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "${CMAKE_C_FLAGS_RELEASE_INIT}")
+
+# lld writes the PDB of what ships (cmake/Reproducible.cmake).
+set(TERMHOARD_LINKER_WRITES_PDB ON)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${TERMHOARD_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

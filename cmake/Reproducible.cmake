@@ -13,26 +13,46 @@ endif()
 # a debugger or symbolizer names the file and line of its functions. It
 # records source files from the source folder on ("src/core/...") and the
 # build folder as ".", so it says nothing of where the build ran, and a
-# debugger started in the source folder finds the files.
+# debugger started in the source folder finds the files. The DWARF is of
+# version 4, the newest Wine's debugger reads (both compilers write 5 unless
+# told); clang writes CodeView beside it, for the PDB.
 function(termhoard_debug_information target)
     if(MSVC)
         return()
     endif()
     # The last map that matches wins, and the build folder may lie inside the
     # source folder.
-    target_compile_options(${target} PRIVATE -g
+    target_compile_options(${target} PRIVATE -g -gdwarf-4
         -ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+    if(TERMHOARD_LINKER_WRITES_PDB)
+        target_compile_options(${target} PRIVATE -gcodeview -gno-codeview-command-line)
+    endif()
 endfunction()
 
-# termhoard_release_binary(<target>): a DLL or program as it ships. The GNU
-# linker stamps the link time into the file header and the export directory
-# unless told not to. Debug information moves into <file>.debug beside the
-# build's copy, which the shipped file names through a debug link.
+# termhoard_release_binary(<target>): a DLL or program as it ships. The linker
+# stamps the link time into the file header and the export directory unless
+# told not to. Debug information moves into <file>.debug beside the build's
+# copy, which the shipped file names through a debug link; lld also writes
+# <name>.pdb there, which the file's debug directory names by its file name
+# alone. A 32-bit file is marked as one that registers no exception handler
+# (its C++ code unwinds by tables), so that the system calls no handler in
+# it that an overwritten stack names.
 function(termhoard_release_binary target)
     if(MSVC OR NOT CMAKE_OBJCOPY)
         return()
     endif()
     target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
+    if(TERMHOARD_ARCH STREQUAL x86)
+        target_link_options(${target} PRIVATE -Wl,--no-seh)
+    endif()
+    if(TERMHOARD_LINKER_WRITES_PDB)
+        # The PDB names files and folders from the build folder on, where the
+        # link runs, as if the build folder were C:\termhoard.
+        set(pdb $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pdb)
+        target_link_options(${target} PRIVATE
+            -Wl,--pdb=$<PATH:RELATIVE_PATH,${pdb},${CMAKE_BINARY_DIR}>
+            -Wl,-Xlink=-pdbaltpath:%_PDB% "-Wl,-Xlink=-pdbsourcepath:C:\\termhoard")
+    endif()
     set(binary $<TARGET_FILE:${target}>)
     # objcopy writes the time it runs into the header of what it makes,
     # unless SOURCE_DATE_EPOCH names one; the debug link holds a checksum of
@@ -53,4 +73,8 @@ function(termhoard_install_symbols target destination)
         return()
     endif()
     install(FILES $<TARGET_FILE:${target}>.debug DESTINATION ${destination} COMPONENT Symbols)
+    if(TERMHOARD_LINKER_WRITES_PDB)
+        install(FILES $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pdb
+            DESTINATION ${destination} COMPONENT Symbols)
+    endif()
 endfunction()

@@ -49,13 +49,6 @@ foreach(kind EXE SHARED MODULE)
     set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld --ld-path=${TERMHOARD_LLD} -B${TERMHOARD_MINGW_GCC_DIR} -L${TERMHOARD_MINGW_GCC_DIR} -lpthread")
 endforeach()
 
-# Release code as fast as GCC's where clang's defaults fall behind (the
-# benchmark's --baseline-compiler gcc): clang leaves the bag's spread, whose
-# keyed branch is inlined into it, out of line at its usual threshold, and
-# its unrolled loops cost more than they save on strings of a few words.
-set(CMAKE_C_FLAGS_RELEASE_INIT "-fno-unroll-loops -mllvm -inline-threshold=1000")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "${CMAKE_C_FLAGS_RELEASE_INIT}")
-
 # lld writes the PDB of what ships (cmake/Reproducible.cmake).
 set(TERMHOARD_LINKER_WRITES_PDB ON)
 

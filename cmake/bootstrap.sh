@@ -19,10 +19,10 @@ demo="cmake ninja-build g++-mingw-w64-i686-posix clang-16 lld-16 wine wine32:i38
 bench="$demo g++-mingw-w64-x86-64-posix wine64 mingw-w64-tools libwine-dev llvm googletest tmux python3 \
     libtsl-ordered-map-dev wamerican"
 # The native builds (g++, and clang with its sanitizer and fuzzer runtime),
-# lld for the MSVC-ABI clients built with clang-cl, and for the kit's
-# examples Go, Rust with its standard library for x86_64-pc-windows-gnu, and
-# pkgconf.
-tests="$bench g++ clang libclang-rt-14-dev lld golang-go rustc libstd-rust-dev-windows pkgconf"
+# gdb, which reads the kit's symbols in a test, lld for the MSVC-ABI clients
+# built with clang-cl, and for the kit's examples Go, Rust with its standard
+# library for x86_64-pc-windows-gnu, and pkgconf.
+tests="$bench g++ gdb clang libclang-rt-14-dev lld golang-go rustc libstd-rust-dev-windows pkgconf"
 
 case "${1:-tests}" in
     demo) wanted=$demo ;;

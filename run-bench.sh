@@ -3,7 +3,8 @@
 # Wine: Termhoard beside a hand-made interner and an ordered set, the goals
 # judged on the run. A full run (no arguments for the benchmark) writes
 # bench/results/x86.md and x64.md (the goals, met or missed, and every table)
-# with the figures as CSV beside them; a run with arguments for the benchmark
+# with the figures as CSV beside them, and draws its plots from the CSV into
+# bench/results/plots (bench/plots.py); a run with arguments for the benchmark
 # is a quick look and writes to build/bench-results instead. Arguments go to
 # the benchmark (./run-bench.sh --max-n 100000, --only ids, --runs 5), after
 # these of the script's own:
@@ -98,5 +99,11 @@ for arch in $arches; do
     # 2: the run finished and some goal was missed; anything else is a failure.
     if [ "$code" -ne 0 ] && [ "$status" -ne 1 ]; then status=$code; fi
 done
+# Debian's interpreter, which has the plotting library bootstrap.sh installed.
+# A full run's headline table goes into bench/README.md, beside its plots.
+readme=""
+[ "$results" != bench/results ] || readme="--readme bench/README.md"
+# shellcheck disable=SC2086
+/usr/bin/python3 bench/plots.py $readme "$results" || { [ "$status" -ne 0 ] || status=1; }
 echo "results in $results"
 exit "$status"

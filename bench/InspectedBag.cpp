@@ -2,7 +2,7 @@
 
 #include "abi/ClassTable.h"
 #include "abi/InterfacePtr.h"
-#include "support/BagInspector.h"
+#include "shared/BagInspector.h"
 
 namespace {
 

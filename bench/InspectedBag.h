@@ -3,7 +3,7 @@
 // key added, looked up and missed, cleared and refilled.
 #pragma once
 
-#include "KeySet.h"
+#include "shared/KeySet.h"
 
 struct InspectedFigures {
     double readsPerHit;  // the mean number of records read to find a stored key

@@ -4,8 +4,8 @@
 // the container's own calls differ.
 #pragma once
 
-#include "KeySet.h"
 #include "Operation.h"
+#include "shared/KeySet.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,9 +4,9 @@
 // runs of the fastest round in each run, in ns per string.
 #pragma once
 
-#include "KeySet.h"
 #include "Operation.h"
 #include "Peer.h"
+#include "shared/KeySet.h"
 
 #include <array>
 #include <cstddef>

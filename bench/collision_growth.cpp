@@ -1,6 +1,6 @@
 // What crafted keys cost next to random keys of the same length (128 bytes),
-// through both faces of the bag. Run it by hand on a quiet machine (README,
-// Reliability); every figure is the median of a few rounds.
+// through both faces of the bag. Run it by hand on a quiet machine (its
+// figures: bench/README.md); every figure is the median of a few rounds.
 //
 // First, how the time to add n strings and then find each of them grows
 // with n when they all share one unkeyed spread: with the bag's defence and,
@@ -16,9 +16,9 @@
 #include "abi/InterfacePtr.h"
 #include "abi/RandomSource.h"
 #include "abi/StringHandle.h"
+#include "shared/BagInspector.h"
+#include "shared/CollidingKeys.h"
 #include "termhoard.h"
-#include "reliability/CollidingKeys.h"
-#include "support/BagInspector.h"
 
 #include <algorithm>
 #include <chrono>

@@ -15,12 +15,12 @@
 #include "Goals.h"
 #include "InspectedBag.h"
 #include "InternerPeer.h"
-#include "KeySet.h"
 #include "MemoryProbe.h"
 #include "OrderedSetPeer.h"
 #include "Results.h"
 #include "TermhoardPeer.h"
 #include "Workload.h"
+#include "shared/KeySet.h"
 
 #include <algorithm>
 #include <cmath>

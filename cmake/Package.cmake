@@ -24,7 +24,9 @@ install(FILES docs/kit/README.md LICENSE CHANGELOG.md DESTINATION .)
 install(FILES docs/abi.md DESTINATION docs)
 install(FILES examples/CMakeLists.txt examples/ListWords.c DESTINATION examples)
 install(FILES examples/cpp/ListWords.cpp DESTINATION examples/cpp)
-install(FILES examples/go/go.mod examples/go/main.go examples/go/termhoard.go examples/go/timing.go DESTINATION examples/go)
+install(FILES examples/go/go.mod examples/go/main.go examples/go/termhoard.go examples/go/termhoard_test.go
+    examples/go/timing.go DESTINATION examples/go)
+install(FILES examples/go/ctiming/BatchTiming.c DESTINATION examples/go/ctiming)
 install(FILES examples/rust/termhoard_client.rs DESTINATION examples/rust)
 
 # pkg-config's view of the kit for MinGW-w64 clients, one file per

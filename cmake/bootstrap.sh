@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs with apt what one command of this tree needs and is missing; quick
 # when all is present. The argument names the command's set, each holding the
-# one before it:
+# one before it, but for the benchmark's plotting, which only bench needs:
 #   demo   run-demo.sh: the demo alone
-#   bench  run-bench.sh: both Windows builds, whole
+#   bench  run-bench.sh: both Windows builds, whole, and the plots of its results
 #   tests  run-tests.sh (the default): every build and test
 set -eu
 
@@ -24,9 +24,12 @@ bench="$demo g++-mingw-w64-x86-64-posix wine64 mingw-w64-tools libwine-dev llvm 
 # library for x86_64-pc-windows-gnu, and pkgconf.
 tests="$bench g++ gdb clang libclang-rt-14-dev lld golang-go rustc libstd-rust-dev-windows pkgconf"
 
+# What run-bench.sh draws its plots with.
+plots="python3-matplotlib"
+
 case "${1:-tests}" in
     demo) wanted=$demo ;;
-    bench) wanted=$bench ;;
+    bench) wanted="$bench $plots" ;;
     tests) wanted=$tests ;;
     *) echo "usage: $0 [demo|bench|tests]" >&2; exit 2 ;;
 esac

@@ -28,10 +28,13 @@
    a reference to this bag (TRUE) or ends one (FALSE).
 
    Reference counts are interlocked: any thread that holds a reference may
-   AddRef, Release, QueryInterface or LockServer at any time. Every other slot
-   of a bag must be used from one thread at a time; different bags may be used
-   on different threads at once. COM need not be initialised on the calling
-   thread. */
+   AddRef, Release, QueryInterface or LockServer at any time. The lookups
+   (Find, Contains, Count, Item, FindBytes, ContainsBytes, ItemBytes,
+   FindMany) may run on any number of threads at once on one bag while no
+   thread calls Add, AddBytes, AddMany, Clear or the last Release on it;
+   those, and CreateInstance, are used from one thread at a time. Different
+   bags may be used on different threads at once. COM need not be
+   initialised on the calling thread. */
 #ifndef TERMHOARD_H
 #define TERMHOARD_H
 

@@ -1,6 +1,6 @@
 // The six bag operations: order, growth, chains, clearing, byte-exact strings.
 #include "entry/HashText.h"
-#include "support/BagInspector.h"
+#include "shared/BagInspector.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The batch face iTermhoard3: many strings in one call, each answered as the
 // single call of the bytes face answers it, and a caller's error that
 // changes and writes nothing.
-#include "support/BagInspector.h"
+#include "shared/BagInspector.h"
 #include "support/TestSupport.h"
 
 #include <climits>

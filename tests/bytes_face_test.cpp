@@ -1,6 +1,6 @@
 // The bytes face iTermhoard2: the same object and slot table as iTermhoard,
 // strings passed as an address and a length, and read back in place.
-#include "support/BagInspector.h"
+#include "shared/BagInspector.h"
 #include "support/TestSupport.h"
 
 #include <climits>

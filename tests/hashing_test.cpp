@@ -4,7 +4,7 @@
 #include "core/Primes.h"
 #include "core/Spread.h"
 #include "entry/HashText.h"
-#include "reliability/CollidingKeys.h"
+#include "shared/CollidingKeys.h"
 #include "support/TestSupport.h"
 
 #include <bitset>
@@ -84,25 +84,15 @@ TEST(Spread, TellsApartTextsThatHashTextConfuses) {
     }
 }
 
-constexpr SpreadKey kSomeKey{{0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u}};
+constexpr SpreadKey kSomeKey{{0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u, 0x0F1E2D3Cu, 0x4B5A6978u,
+                               0x8796A5B4u, 0xC3D2E1F0u}};
 
 // Either width of the keyed hash: a bag uses the one of its process.
 struct Width {
     const char* name;
     uint32_t (*spread)(std::string_view, const SpreadKey&);
 };
-const Width kWidths[] = {{"half width", &HalfWidthSpreadOf<>}, {"full width", &FullWidthSpreadOf}};
-
-// The full width against the published values of its 2-4 variant (key
-// bytes 0 to 15; texts of no bytes and of the bytes 0 to 14), which share
-// every part of the 1-3 one but the count of rounds.
-TEST(KeyedSpread, FullWidthGivesThePublishedValues) {
-    SpreadKey key;
-    std::memcpy(key.words, "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F", sizeof key.words);
-    EXPECT_EQ((FullWidthHashOf<2, 4>(""s, key)), 0x726FDB47DD0E0E31u);
-    EXPECT_EQ((FullWidthHashOf<2, 4>("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E"s, key)),
-              0xA129CA6149BE45E5u);
-}
+const Width kWidths[] = {{"32-bit words", &KeyedSpreadOf32}, {"64-bit words", &KeyedSpreadOf64}};
 
 // Flipping any one input bit flips about half of the output bits, on average
 // over every bit of texts of several lengths, under two keys; a missing
@@ -135,34 +125,58 @@ TEST(KeyedSpread, EveryInputBitReachesTheOutput) {
     }
 }
 
-// The same texts under two keys: values unrelated, and the length counts.
-// The full width reads all 128 bits of the key, the half width the first 64.
-TEST(KeyedSpread, DependsOnTheKeyAndTheLength) {
-    struct OtherKey {
-        const Width& width;
-        int word;  // flipped in one bit
-    };
-    const OtherKey others[] = {{kWidths[0], 1}, {kWidths[1], 1}, {kWidths[1], 3}};
-    for (const OtherKey& other : others) {
-        SCOPED_TRACE(testing::Message() << other.width.name << ", key word " << other.word);
-        SpreadKey key = kSomeKey;
-        key.words[other.word] ^= 1u;
-        int same = 0;
-        for (int i = 0; i < 1000; ++i) {
-            const std::string text = "key " + std::to_string(i);
-            if (other.width.spread(text, kSomeKey) == other.width.spread(text, key)) ++same;
+// The same texts under keys that differ in one bit of any word a variant
+// reads (the 64-bit one all 256 bits, the 32-bit one the first 128): values
+// unrelated.
+TEST(KeyedSpread, DependsOnEveryWordOfTheKey) {
+    const int wordsRead[] = {4, 8};
+    for (int w = 0; w < 2; ++w) {
+        for (int word = 0; word < wordsRead[w]; ++word) {
+            SCOPED_TRACE(testing::Message() << kWidths[w].name << ", key word " << word);
+            SpreadKey key = kSomeKey;
+            key.words[word] ^= 0x100u;
+            int same = 0;
+            for (int i = 0; i < 1000; ++i) {
+                const std::string text = "key " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 40), 'x');
+                if (kWidths[w].spread(text, kSomeKey) == kWidths[w].spread(text, key)) ++same;
+            }
+            EXPECT_LE(same, 1);
         }
-        EXPECT_LE(same, 1);
     }
+}
+
+// Pairs that a hash built of parts could confuse whatever its key: the
+// length, words swapped within a block or between blocks, zero bytes and
+// zero words, the same bytes read twice by the last block's overlapping
+// loads. None collides under any of many keys.
+TEST(KeyedSpread, NoStructuralPairCollidesUnderAnyKey) {
     struct Case {
         std::string left, right;
     };
-    const Case cases[] = {{""s, "\0"s}, {"a"s, "a\0"s}, {"abcd"s, "abcd\0"s}, {"\0\0\0"s, "\0\0\0\0"s},
-                          {"abcdefgh"s, "abcdefgh\0"s}};
+    const std::string a8 = "abcdefgh", b8 = "ijklmnop", z8(8, '\0');
+    const Case cases[] = {{""s, "\0"s},
+                          {"a"s, "a\0"s},
+                          {"abcd"s, "abcd\0"s},
+                          {"\0\0\0"s, "\0\0\0\0"s},
+                          {"abcdefgh"s, "abcdefgh\0"s},
+                          {"abcdefgh"s, "efghabcd"s},
+                          {a8 + b8, b8 + a8},
+                          {a8 + b8 + a8 + b8, b8 + a8 + b8 + a8},
+                          {z8 + a8, a8 + z8},
+                          {z8 + z8, std::string(15, '\0') + "\1"},
+                          {"abcdefgxyz"s, "abcdefgzyx"s},
+                          {"abcde"s, "abdce"s},
+                          {"aab"s, "abb"s}};
+    std::mt19937 random(5);
     for (const Width& width : kWidths) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(width.name) + " " + testing::PrintToString(c.left) + " " + testing::PrintToString(c.right));
-            EXPECT_NE(width.spread(c.left, kSomeKey), width.spread(c.right, kSomeKey));
+        for (int k = 0; k < 256; ++k) {
+            SpreadKey key;
+            for (uint32_t& word : key.words) word = static_cast<uint32_t>(random());
+            for (const Case& c : cases) {
+                ASSERT_NE(width.spread(c.left, key), width.spread(c.right, key))
+                    << width.name << " " << testing::PrintToString(c.left) << " " << testing::PrintToString(c.right)
+                    << " under key " << k;
+            }
         }
     }
 }

@@ -1,20 +1,23 @@
 //go:build windows
 
 // ListWords in Go: adds words to a Termhoard bag through its three faces
-// (string handles, plain bytes, and batches of many strings in one call),
-// lists the distinct ones in first-seen order, and checks every answer
-// against what the bag must say. It ends with 1 when one is wrong.
+// (string handles, plain bytes, and batches of many strings in one call, by
+// hand or by AddStrings and FindStrings), lists the distinct ones in
+// first-seen order, and checks every answer against what the bag must say.
+// It ends with 1 when one is wrong.
 //
 //	GOOS=windows GOARCH=amd64 go build -o listwords.exe .   (GOARCH=386 for 32-bit)
 //
 // and run listwords.exe with the Termhoard.dll of its architecture beside it.
-// listwords.exe -time times single calls against batches (timing.go).
+// listwords.exe -time [keys] times single calls, batches and AddStrings and
+// FindStrings against C's (timing.go), on a million keys unless told.
 package main
 
 import (
 	"bytes"
 	"fmt"
 	"os"
+	"strconv"
 )
 
 // The words of the batch below: repeated within it, present before it, new
@@ -30,6 +33,18 @@ func expect(good bool, what string, got interface{}) {
 	}
 }
 
+// timedKeys answers the keys of -time: its argument, or a million.
+func timedKeys() int {
+	if len(os.Args) > 2 {
+		if keys, err := strconv.Atoi(os.Args[2]); err == nil && keys > 0 {
+			return keys
+		}
+		fmt.Fprintln(os.Stderr, "-time takes a number of keys above 0, not", os.Args[2])
+		os.Exit(2)
+	}
+	return 1000000
+}
+
 func main() {
 	bag, err := NewBag()
 	if err != nil {
@@ -42,7 +57,7 @@ func main() {
 	}
 	if len(os.Args) > 1 && os.Args[1] == "-time" {
 		bag.Release()
-		os.Exit(timeCalls())
+		os.Exit(timeCalls(timedKeys()))
 	}
 
 	// Through string handles: the bag keeps its own copy of each.
@@ -82,7 +97,7 @@ func main() {
 	expect(batches == bag, "the batch face is the same object", batches)
 	var batch Batch
 	for _, word := range batchWords {
-		batch.Append([]byte(word))
+		batch.AppendString(word)
 	}
 	found := append([]int32(nil), batches.FindMany(&batch)...)
 	indices, stored := batches.AddMany(&batch)
@@ -93,6 +108,12 @@ func main() {
 	}
 	expect(fmt.Sprint(indices) == "[5 0 5 4 6 2]", "AddMany's indices", indices)
 	expect(fmt.Sprint(found) == "[-1 0 -1 4 -1 2]", "FindMany's indices", found)
+
+	// The conveniences batch a whole []string or [][]byte themselves.
+	again, err := AddStrings(batches, batchWords)
+	expect(err == nil && fmt.Sprint(again) == fmt.Sprint(indices), "AddStrings as AddMany", fmt.Sprint(again, err))
+	looked := FindStrings(batches, [][]byte{[]byte("blue"), nil, []byte("Blue")})
+	expect(fmt.Sprint(looked) == "[2 4 -1]", "FindStrings", looked)
 	batches.Release()
 
 	count := bag.Count()

@@ -7,6 +7,10 @@
 package main
 
 import (
+	"errors"
+	"fmt"
+	"math"
+	"sync"
 	"syscall"
 	"unsafe"
 )
@@ -67,15 +71,21 @@ func NewBag() (Bag, error) {
 	return bag, nil
 }
 
-// call calls slot number slot of the bag and answers the whole result
+// call calls slot number slot of the bag with up to four more arguments
+// (0 for those the slot does not take) and answers the whole result
 // register. Addresses passed as arguments must be converted in the call
 // expression itself, so that what they point to stays put until it returns.
+// Syscall6 passes its words without an allocation, where SyscallN's
+// argument slice escapes to the heap at every call; the words a slot does
+// not take are harmless, since the runtime restores the stack pointer after
+// the call on windows/386 and the registers are the callee's to ignore on
+// windows/amd64.
 //
 //go:uintptrescapes
-func (bag Bag) call(slot uintptr, arguments ...uintptr) uintptr {
+func (bag Bag) call(slot, a1, a2, a3, a4 uintptr) uintptr {
 	table := *(*uintptr)(unsafe.Pointer(bag))
 	function := *(*uintptr)(unsafe.Pointer(table + slot*unsafe.Sizeof(table)))
-	result, _, _ := syscall.SyscallN(function, append([]uintptr{uintptr(bag)}, arguments...)...)
+	result, _, _ := syscall.Syscall6(function, 5, uintptr(bag), a1, a2, a3, a4, 0)
 	return result
 }
 
@@ -94,15 +104,15 @@ func (bag Bag) Batches() Bag { return bag.face(&iidTermhoard3) }
 
 func (bag Bag) face(id *guid) Bag {
 	var face Bag
-	if int32Of(bag.call(slotQueryInterface, uintptr(unsafe.Pointer(id)), uintptr(unsafe.Pointer(&face)))) != 0 {
+	if int32Of(bag.call(slotQueryInterface, uintptr(unsafe.Pointer(id)), uintptr(unsafe.Pointer(&face)), 0, 0)) != 0 {
 		return 0
 	}
 	return face
 }
 
-func (bag Bag) Release() uint32 { return uint32(bag.call(slotRelease)) }
-func (bag Bag) Clear()          { bag.call(slotClear) }
-func (bag Bag) Count() int32    { return int32Of(bag.call(slotCount)) }
+func (bag Bag) Release() uint32 { return uint32(bag.call(slotRelease, 0, 0, 0, 0)) }
+func (bag Bag) Clear()          { bag.call(slotClear, 0, 0, 0, 0) }
+func (bag Bag) Count() int32    { return int32Of(bag.call(slotCount, 0, 0, 0, 0)) }
 
 // handle makes a string handle that carries text's bytes; 0 is the empty
 // string (and also what a failed allocation answers).
@@ -119,7 +129,7 @@ func handle(text []byte) uintptr {
 func (bag Bag) withHandle(slot uintptr, text []byte) int32 {
 	made := handle(text)
 	defer sysFreeString.Call(made)
-	return int32Of(bag.call(slot, uintptr(unsafe.Pointer(&made))))
+	return int32Of(bag.call(slot, uintptr(unsafe.Pointer(&made)), 0, 0, 0))
 }
 
 func (bag Bag) Add(text []byte) int32     { return bag.withHandle(slotAdd, text) }
@@ -129,7 +139,7 @@ func (bag Bag) Contains(text []byte) bool { return bag.withHandle(slotContains, 
 // Item answers a copy of string index (the library's copy, freed here), or
 // nil when index is out of range or the string is empty.
 func (bag Bag) Item(index int32) []byte {
-	copied := bag.call(slotItem, uintptr(unsafe.Pointer(&index)))
+	copied := bag.call(slotItem, uintptr(unsafe.Pointer(&index)), 0, 0, 0)
 	if copied == 0 {
 		return nil
 	}
@@ -147,17 +157,30 @@ func first(text []byte) *byte {
 	return &text[0]
 }
 
-// The bytes face: no handle is made or freed.
+// lengthOf answers a length as the slots take it: 32 bits, signed. A longer
+// one (only windows/amd64 has them) answers -1, which every slot refuses as
+// the caller's error, rather than the low half of it, which would name some
+// other string.
+func lengthOf(length int) int32 {
+	if uint64(length) > math.MaxInt32 {
+		return -1
+	}
+	return int32(length)
+}
+
+// The bytes face: no handle is made or freed. A text longer than a slot's
+// 32-bit length is refused as the bag refuses the caller's errors: -1, or
+// false.
 func (face Bag) AddBytes(text []byte) int32 {
-	return int32Of(face.call(slotAddBytes, uintptr(unsafe.Pointer(first(text))), uintptr(len(text))))
+	return int32Of(face.call(slotAddBytes, uintptr(unsafe.Pointer(first(text))), uintptr(lengthOf(len(text))), 0, 0))
 }
 
 func (face Bag) FindBytes(text []byte) int32 {
-	return int32Of(face.call(slotFindBytes, uintptr(unsafe.Pointer(first(text))), uintptr(len(text))))
+	return int32Of(face.call(slotFindBytes, uintptr(unsafe.Pointer(first(text))), uintptr(lengthOf(len(text))), 0, 0))
 }
 
 func (face Bag) ContainsBytes(text []byte) bool {
-	return int32Of(face.call(slotContainsBytes, uintptr(unsafe.Pointer(first(text))), uintptr(len(text)))) != 0
+	return int32Of(face.call(slotContainsBytes, uintptr(unsafe.Pointer(first(text))), uintptr(lengthOf(len(text))), 0, 0)) != 0
 }
 
 // ItemBytes answers the bag's own bytes of string index, valid until Clear or
@@ -165,15 +188,16 @@ func (face Bag) ContainsBytes(text []byte) bool {
 func (face Bag) ItemBytes(index int32) ([]byte, bool) {
 	var address *byte
 	var length int32
-	if int32Of(face.call(slotItemBytes, uintptr(index), uintptr(unsafe.Pointer(&address)), uintptr(unsafe.Pointer(&length)))) == 0 {
+	if int32Of(face.call(slotItemBytes, uintptr(index), uintptr(unsafe.Pointer(&address)), uintptr(unsafe.Pointer(&length)), 0)) == 0 {
 		return nil, false
 	}
 	return unsafe.Slice(address, length), true
 }
 
-// Batch holds strings back to back with their lengths, as the batch face
-// takes them, and room for their answers. Reset and refill one Batch for
-// each call: it allocates only while it grows.
+// Batch holds strings back to back in one buffer, with their lengths, as the
+// batch face takes them, and room for their answers. Reset and refill one
+// Batch for each call: each string costs a copy, and once the Batch has held
+// its largest batch, refilling it allocates nothing.
 type Batch struct {
 	bytes   []byte
 	lengths []int32
@@ -185,7 +209,18 @@ func (batch *Batch) Reset() {
 	batch.lengths = batch.lengths[:0]
 }
 
-func (batch *Batch) Append(text []byte) {
+// Append copies text to the end of the batch. It panics when text is longer
+// than a slot's 32-bit length, as slicing past the end does: no batch can
+// carry it.
+func (batch *Batch) Append(text []byte) { appendText(batch, text) }
+
+// AppendString is Append of a string's bytes.
+func (batch *Batch) AppendString(text string) { appendText(batch, text) }
+
+func appendText[Text ~string | ~[]byte](batch *Batch, text Text) {
+	if lengthOf(len(text)) < 0 {
+		panic("termhoard: a string longer than a batch can carry")
+	}
 	batch.bytes = append(batch.bytes, text...)
 	batch.lengths = append(batch.lengths, int32(len(text)))
 }
@@ -211,12 +246,21 @@ func firstInt32(values []int32) *int32 {
 // The batch face: one call for every string of the batch, each answered as
 // the single call would answer it. Worth it wherever a call costs more than
 // its work, as every call from Go does (the runtime leaves its own stack for
-// each one): a few hundred strings a call cost about as much per string as
-// a C caller's single calls, where single calls from Go cost two to four
-// times that. For one string now and then, the single calls are as good.
-// Much longer batches gain little more, and with GOMAXPROCS=1 they lose: the
-// runtime hands its one processor off during a call that lasts longer than
-// its monitor's tick (20 µs, less than a hundred lookups in a large bag).
+// each one): with a few dozen strings a call, a Go caller pays per string
+// about what a C caller pays with the same batches (listwords-go.exe -time
+// shows both), where single calls from Go cost several times C's. For one
+// string now and then, the single calls are as good. Much longer batches
+// gain little more, and with GOMAXPROCS=1 they lose: the runtime hands its
+// one processor off during a call that lasts longer than its monitor's tick
+// (20 µs, less than a hundred lookups in a large bag).
+
+// many calls slot (AddMany or FindMany) with the batch, its answers into
+// indices (one per string), and answers the slot's result.
+func (face Bag) many(slot uintptr, batch *Batch, indices []int32) int32 {
+	return int32Of(face.call(slot, uintptr(unsafe.Pointer(first(batch.bytes))),
+		uintptr(unsafe.Pointer(firstInt32(batch.lengths))), uintptr(len(batch.lengths)),
+		uintptr(unsafe.Pointer(firstInt32(indices)))))
+}
 
 // AddMany stores every string of the batch, as AddBytes would, and answers
 // their indices (valid until the batch is used again) and how many strings
@@ -224,18 +268,108 @@ func firstInt32(values []int32) *int32 {
 // and every later one then answer -1.
 func (face Bag) AddMany(batch *Batch) ([]int32, int32) {
 	indices := batch.answers()
-	stored := int32Of(face.call(slotAddMany, uintptr(unsafe.Pointer(first(batch.bytes))),
-		uintptr(unsafe.Pointer(firstInt32(batch.lengths))), uintptr(len(batch.lengths)),
-		uintptr(unsafe.Pointer(firstInt32(indices)))))
-	return indices, stored
+	return indices, face.many(slotAddMany, batch, indices)
 }
 
 // FindMany answers the index of every string of the batch, or -1 for one
 // that is absent, as FindBytes would (valid until the batch is used again).
 func (face Bag) FindMany(batch *Batch) []int32 {
 	indices := batch.answers()
-	face.call(slotFindMany, uintptr(unsafe.Pointer(first(batch.bytes))),
-		uintptr(unsafe.Pointer(firstInt32(batch.lengths))), uintptr(len(batch.lengths)),
-		uintptr(unsafe.Pointer(firstInt32(indices))))
+	face.many(slotFindMany, batch, indices)
+	return indices
+}
+
+// The conveniences: every string of a slice in as few calls as is worth it.
+// Each chunk is packed into one reused Batch and answered straight into the
+// caller's result. A chunk ends at chunkStrings strings, a few hundred,
+// where longer batches gain little, or once it holds chunkBytes, where the
+// work of a call dwarfs its crossing and a longer copy would only leave the
+// cache.
+const (
+	chunkStrings = 256
+	chunkBytes   = 64 << 10
+)
+
+// ErrNoMemory is the error of AddStrings when the bag could not store a
+// string for want of memory.
+var ErrNoMemory = errors.New("termhoard: no memory for the string")
+
+// ErrTooLong is the error of AddStrings for a string longer than a slot's
+// 32-bit length, which no bag can hold.
+var ErrTooLong = errors.New("termhoard: string too long for the bag")
+
+// batches keeps the conveniences' Batches between calls, so that each call
+// of them need not grow a Batch of its own.
+var batches = sync.Pool{New: func() any { return new(Batch) }}
+
+// packChunk fills batch with the first chunk of texts and answers how many
+// strings it took; it stops before a string too long for a slot, and
+// answers 0 when that is the first.
+func packChunk[Text ~string | ~[]byte](batch *Batch, texts []Text) int {
+	batch.Reset()
+	for taken, text := range texts {
+		if taken == chunkStrings || len(batch.bytes) >= chunkBytes || lengthOf(len(text)) < 0 {
+			return taken
+		}
+		appendText(batch, text)
+	}
+	return len(texts)
+}
+
+// AddStrings stores every text, as AddBytes of each in turn would, and
+// answers their indices in order. When the bag cannot store one (out of
+// memory, or the text too long for a slot), the texts before it are stored
+// and answered, that one and every later one answer -1 and are not tried,
+// and the error, ErrNoMemory or ErrTooLong, says which text it was.
+func AddStrings[Text ~string | ~[]byte](face Bag, texts []Text) ([]int32, error) {
+	indices := make([]int32, len(texts))
+	batch := batches.Get().(*Batch)
+	defer batches.Put(batch)
+	for done := 0; done < len(texts); {
+		taken := packChunk(batch, texts[done:])
+		if taken == 0 {
+			return unanswered(indices, done), fmt.Errorf("%w: string %d of %d", ErrTooLong, done, len(texts))
+		}
+		stored := int(face.many(slotAddMany, batch, indices[done:done+taken]))
+		if stored < 0 {
+			// Only a batch the bag cannot read is refused, and packChunk
+			// makes none.
+			return unanswered(indices, done), fmt.Errorf("termhoard: the bag refused the batch at string %d of %d", done, len(texts))
+		}
+		done += stored
+		if stored != taken {
+			// The bag answered -1 from the failed string on; the rest are
+			// not tried.
+			return unanswered(indices, done), fmt.Errorf("%w: string %d of %d", ErrNoMemory, done, len(texts))
+		}
+	}
+	return indices, nil
+}
+
+// unanswered sets the answers from done on to -1, and answers them all.
+func unanswered(indices []int32, done int) []int32 {
+	for i := done; i < len(indices); i++ {
+		indices[i] = -1
+	}
+	return indices
+}
+
+// FindStrings answers the index of every text, or -1 for one the bag does
+// not hold, as FindBytes of each would.
+func FindStrings[Text ~string | ~[]byte](face Bag, texts []Text) []int32 {
+	indices := make([]int32, len(texts))
+	batch := batches.Get().(*Batch)
+	defer batches.Put(batch)
+	for done := 0; done < len(texts); {
+		taken := packChunk(batch, texts[done:])
+		if taken == 0 {
+			// No bag holds a string too long for a slot.
+			indices[done] = -1
+			done++
+			continue
+		}
+		face.many(slotFindMany, batch, indices[done:done+taken])
+		done += taken
+	}
 	return indices
 }

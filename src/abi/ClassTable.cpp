@@ -16,8 +16,8 @@ bool SameNameIgnoringAsciiCase(std::string_view left, std::string_view right) {
 }  // namespace
 
 const ClassRow* FindClass(std::string_view name) {
-    for (std::size_t i = 0; i < kModuleClassCount; ++i) {
-        if (SameNameIgnoringAsciiCase(kModuleClasses[i].name, name)) return &kModuleClasses[i];
+    for (const ClassRow* row = kModuleClasses.begin; row != kModuleClasses.end; ++row) {
+        if (SameNameIgnoringAsciiCase(row->name, name)) return row;
     }
     return nullptr;
 }

@@ -15,10 +15,15 @@ struct ClassRow {
     HRESULT (*make)(REFIID riid, void** out);
 };
 
-// The module's rows, defined beside the classes they name (the object model
-// knows no class of its own).
-extern const ClassRow kModuleClasses[];
-extern const std::size_t kModuleClassCount;
+// The rows of one module's table, in the order they are searched.
+struct ClassList {
+    const ClassRow* begin;
+    const ClassRow* end;
+};
+
+// The module's table, which each program or DLL defines beside its own entry
+// ids: the object model knows no class of its own.
+extern const ClassList kModuleClasses;
 
 // The module's row for name, compared with ASCII letters folded; null if none.
 const ClassRow* FindClass(std::string_view name);

@@ -10,10 +10,15 @@
 // buckets share a byte), without reading a record: at one string per bucket
 // the marks let about one miss in seven on to the chain, and cost under a
 // byte per string. A zeroed index is an empty table.
+//
+// Lookups on other threads may read heads and marks while a keyed switch
+// zeroes and refills them in place (ZeroShared, Push): every word of theirs
+// is read and written as a shared word.
 #pragma once
 
 #include "abi/Block.h"
 #include "core/RecordHandle.h"
+#include "core/SharedWord.h"
 #include "core/TextArena.h"
 
 #include <cstdint>
@@ -31,6 +36,11 @@ public:
         heads_.zero();
         marks_.zero();
     }
+    // The same, word by word, under lookups that may be reading them.
+    void ZeroShared() {
+        for (uint32_t b = 0; b < heads_.length(); ++b) StoreShared(heads_[b], kNoRecord);
+        for (uint32_t m = 0; m < marks_.length(); ++m) StoreShared(marks_[m], uint8_t{0});
+    }
     void release() {
         heads_.reset();
         marks_.reset();
@@ -41,15 +51,16 @@ public:
     // kNoRecord when the marks show that none does.
     RecordHandle ChainOf(uint32_t spread) const {
         const uint32_t b = BucketOf(spread);
-        return (MarksOf(b) & MarkOf(spread)) == 0 ? kNoRecord : heads_[b];
+        return (MarksOf(b) & MarkOf(spread)) == 0 ? kNoRecord : LoadShared(heads_[b]);
     }
     // Puts the record, named by handle, whose bytes have this spread, at the
     // head of its chain.
     void Push(TextRecord& record, RecordHandle handle, uint32_t spread) {
         const uint32_t b = BucketOf(spread);
-        record.next = heads_[b];
-        heads_[b] = handle;
-        marks_[b / 2] |= static_cast<uint8_t>(MarkOf(spread) << ShiftOf(b));
+        StoreShared(record.next, LoadShared(heads_[b]));
+        StoreShared(heads_[b], handle);
+        // One writer at a time: a load and a store, no locked or.
+        StoreShared(marks_[b / 2], static_cast<uint8_t>(LoadShared(marks_[b / 2]) | MarkOf(spread) << ShiftOf(b)));
     }
 
     uint32_t BucketOf(uint32_t spread) const {
@@ -57,9 +68,9 @@ public:
     }
     static uint8_t MarkOf(uint32_t spread) { return static_cast<uint8_t>(1u << (spread & 3u)); }
     // The four bits of marks of bucket b.
-    uint8_t MarksOf(uint32_t b) const { return static_cast<uint8_t>((marks_[b / 2] >> ShiftOf(b)) & 0xFu); }
+    uint8_t MarksOf(uint32_t b) const { return static_cast<uint8_t>((LoadShared(marks_[b / 2]) >> ShiftOf(b)) & 0xFu); }
     // What bucket b's chain begins with, for the layout checks of tests.
-    RecordHandle HeadOf(uint32_t b) const { return heads_[b]; }
+    RecordHandle HeadOf(uint32_t b) const { return LoadShared(heads_[b]); }
 
 private:
     // An even bucket's marks are the low half of their byte, an odd one's the high.

@@ -16,25 +16,46 @@ bool cTermhoard::Resize(int32_t requested) {
     // From here on nothing can fail.
     Buckets.swap(buckets);
     TableSize = static_cast<int32_t>(Buckets.length());
-    RebuildChains();
+    RebuildChains([this](std::string_view text) { return Spread.Of(text); });
     return true;
 }
 
-void cTermhoard::RebuildChains() {
-    Texts.ForEach([this](TextRecord& record, RecordPlace place) {
-        Buckets.Push(record, Texts.HandleOf(place, record.index), Spread.Of(record.Text()));
+template <class SpreadOf>
+void cTermhoard::RebuildChains(SpreadOf spreadOf) {
+    Texts.ForEach([this, &spreadOf](TextRecord& record, RecordPlace place) {
+        Buckets.Push(record, Texts.HandleOf(place, record.index), spreadOf(record.Text()));
     });
 }
 
 bool cTermhoard::SwitchToKeyedSpread() {
-    // A keyed bag, or one denied a key, starts a new budget: the next try
-    // comes after as much waste once more.
-    const bool drawn = !Spread.Keyed() && Spread.DrawKey();
+    if (!Spread.Claim()) return false;
+    // The claimant starts a new budget, keyed or denied a key: a bag denied
+    // one tries again after as much waste once more.
     Budget.Refill();
-    if (!drawn) return false;
-    Buckets.zero();
-    RebuildChains();
+    SpreadKey key;
+    if (!ChainHash::DrawKey(key)) {
+        Spread.Abandon();
+        return false;
+    }
+    Buckets.ZeroShared();
+    RebuildChains([&key](std::string_view text) { return ChainHash::KeyedOf(text, key); });
+    Spread.Publish(key);
     return true;
+}
+
+int32_t cTermhoard::LocateAfterSwitch(std::string_view bytes) {
+    Spread.AwaitSettled();
+    // Settled for good, or unkeyed again with nothing moved: this walk's
+    // answer stands. Unkeyed, a claim may come anew, hence the loop.
+    for (;;) {
+        const ChainHash::Phase phase = Spread.Current();
+        const Walk walk = WalkChain(bytes, Spread.Of(bytes, phase));
+        if (walk.found != kNone || !Spread.MovedSince(phase)) {
+            BookWalk(phase, walk.wasted);
+            return walk.found;
+        }
+        Spread.AwaitSettled();
+    }
 }
 
 bool cTermhoard::ReserveOneMore(std::size_t length) {
@@ -55,15 +76,17 @@ bool cTermhoard::ReserveOneMore(std::size_t length) {
 }
 
 int32_t cTermhoard::Insert(std::string_view bytes) {
-    uint32_t spread = Spread.Of(bytes);
+    // No lookup runs beside an Add, so nothing moves under its walk.
+    const ChainHash::Phase phase = Spread.Current();
+    uint32_t spread = Spread.Of(bytes, phase);
     const Walk walk = WalkChain(bytes, spread);
     if (walk.found != kNone) {
-        BookWalk(walk.wasted);
+        BookWalk(phase, walk.wasted);
         return walk.found;
     }
 
     if (!ReserveOneMore(bytes.size())) return kNone;
-    if (BookWalk(walk.wasted)) spread = Spread.Of(bytes);
+    if (BookWalk(phase, walk.wasted)) spread = Spread.Of(bytes);
 
     const int32_t index = ItemCount;
     const RecordPlace place = Texts.append(bytes, index);

@@ -48,6 +48,23 @@
 // everything else it needs, so that an Add that fails for memory leaves the
 // bag, its budget included, as it was.
 //
+// Lookups may run on many threads at once (no Add, Clear or destruction
+// meanwhile), and one of them may switch the bag under the others. The
+// switch is claimed by one caller (ChainHash's phase: unkeyed, switching,
+// keyed); the claimant zeroes the buckets and pushes every record again,
+// oldest first, under the new key, which it publishes last. A chain link
+// always names a record of lower index: the old links do, and so does each
+// link the rebuild writes, since it pushes onto a bucket only records older
+// than the one it pushes. A walk therefore visits strictly falling indices
+// and ends within ItemCount records, whatever mix of old links, zeroed
+// buckets and new links it meets: it cannot loop. It may miss: a string
+// already moved, or its bucket not yet refilled. A match is always right
+// (records' bytes and indices never change while lookups run), and a miss
+// counts only if the phase did not move during the walk; otherwise the
+// lookup waits for the phase to settle and walks again, at most once more,
+// as a bag switches only once. Heads, marks and links, the words the
+// rebuild rewrites, are shared words (SharedWord.h).
+//
 // The table grows one rung when a new string arrives while ItemCount equals
 // TableSize; indices never change and capacity never shrinks: Clear zeroes
 // the buckets and keeps the table, the directory's pages and the regular
@@ -66,6 +83,7 @@
 #include "core/RecordHandle.h"
 #include "core/RecordDirectory.h"
 #include "core/SameBytes.h"
+#include "core/SharedWord.h"
 #include "core/TextArena.h"
 #include "core/WalkBudget.h"
 #include "termhoard.h"
@@ -126,16 +144,21 @@ private:
         return IsLocated(handle) ? Texts.At(handle) : Texts.At(Directory.PlaceOf(IndexOf(handle)));
     }
     Walk WalkChain(std::string_view bytes, uint32_t spread) const;
+    // A lookup's walk again once a switch another thread makes has settled.
+    [[gnu::cold, gnu::noinline]] int32_t LocateAfterSwitch(std::string_view bytes);
     // Gets everything one more string of length bytes needs; false, with
     // nothing changed, when it cannot be had.
     bool ReserveOneMore(std::size_t length);
-    // Links every record anew into zeroed buckets.
-    void RebuildChains();
-    // Books a walk and, once the budget is spent, switches to the keyed
-    // hash; true when the bag switched.
-    bool BookWalk(std::size_t wasted);
+    // Links every record anew, oldest first, into zeroed buckets, each at
+    // the bucket spreadOf(bytes) picks.
+    template <class SpreadOf>
+    void RebuildChains(SpreadOf spreadOf);
+    // Books a walk made in phase and, once the budget is spent, switches to
+    // the keyed hash; true when the bag switched. A keyed bag has nothing
+    // left to switch to and books nothing.
+    bool BookWalk(ChainHash::Phase phase, std::size_t wasted);
     // Moves to the keyed hash and rebuilds the chains under it; false when
-    // already keyed or no key can be had.
+    // already keyed, switching on another thread, or no key can be had.
     // Out of line and cold: lookups stay as small as they were.
     [[gnu::cold, gnu::noinline]] bool SwitchToKeyedSpread();
 
@@ -158,17 +181,20 @@ private:
             wasted += same;
         }
         wasted += WalkBudget::kRecordUnits;
-        handle = record.next;
+        handle = LoadShared(record.next);
     }
     return {kNone, wasted};
 }
 
-[[gnu::always_inline]] inline bool cTermhoard::BookWalk(std::size_t wasted) {
-    return Budget.Spend(wasted) && SwitchToKeyedSpread();
+[[gnu::always_inline]] inline bool cTermhoard::BookWalk(ChainHash::Phase phase, std::size_t wasted) {
+    return phase == ChainHash::Phase::kUnkeyed && Budget.Spend(wasted) && SwitchToKeyedSpread();
 }
 
 [[gnu::always_inline]] inline int32_t cTermhoard::Locate(std::string_view bytes) {
-    const Walk walk = WalkChain(bytes, Spread.Of(bytes));
-    BookWalk(walk.wasted);
+    const ChainHash::Phase phase = Spread.Current();
+    if (phase == ChainHash::Phase::kSwitching) return LocateAfterSwitch(bytes);
+    const Walk walk = WalkChain(bytes, Spread.Of(bytes, phase));
+    if (walk.found == kNone && Spread.MovedSince(phase)) return LocateAfterSwitch(bytes);
+    BookWalk(phase, walk.wasted);
     return walk.found;
 }

@@ -3,8 +3,8 @@
 #include "abi/ClassTable.h"
 #include "abi/RandomSource.h"
 #include "abi/StringHandle.h"
-#include "reliability/CollidingKeys.h"
-#include "support/BagInspector.h"
+#include "shared/BagInspector.h"
+#include "shared/CollidingKeys.h"
 
 #include <gtest/gtest.h>
 

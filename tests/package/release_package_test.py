@@ -24,7 +24,8 @@ MSVC_PROGRAMS = ["msvc_c_client.exe", "msvc_cpp_client.exe", "ListWords.exe", "L
 SHARED_MEMBERS = [
     "CHANGELOG.md", "LICENSE", "README.md", "docs/abi.md",
     "examples/CMakeLists.txt", "examples/ListWords.c", "examples/cpp/ListWords.cpp",
-    "examples/go/go.mod", "examples/go/main.go", "examples/go/termhoard.go", "examples/go/timing.go",
+    "examples/go/go.mod", "examples/go/main.go", "examples/go/termhoard.go", "examples/go/termhoard_test.go",
+    "examples/go/timing.go", "examples/go/ctiming/BatchTiming.c",
     "examples/rust/termhoard_client.rs",
     "include/Termhoard.idl", "include/termhoard.h",
     "lib/cmake/Termhoard/TermhoardArchitecture.cmake", "lib/cmake/Termhoard/TermhoardConfig.cmake",

@@ -4,12 +4,12 @@
 // which the same keys spread like random ones. Without random bytes it stays
 // on the one chain and still answers correctly. Keys that share only
 // HashText keep their own indices too, spread over the table.
-#include "KeySet.h"
 #include "abi/RandomSource.h"
 #include "core/Spread.h"
 #include "entry/HashText.h"
-#include "reliability/CollidingKeys.h"
-#include "support/BagInspector.h"
+#include "shared/BagInspector.h"
+#include "shared/CollidingKeys.h"
+#include "shared/KeySet.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>

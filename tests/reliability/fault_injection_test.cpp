@@ -3,8 +3,8 @@
 // allocated, a call that needs no memory to do its work does it anyway, and
 // the next call without a fault works.
 #include "abi/RandomSource.h"
-#include "reliability/CollidingKeys.h"
-#include "support/BagInspector.h"
+#include "shared/BagInspector.h"
+#include "shared/CollidingKeys.h"
 #include "support/TestSupport.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // leaves it. The tsan preset runs these under ThreadSanitizer, which also
 // reports any data race among them.
 #include "core/Primes.h"
-#include "support/BagInspector.h"
+#include "shared/BagInspector.h"
 #include "support/TestSupport.h"
 
 #include <atomic>

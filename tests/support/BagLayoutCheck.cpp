@@ -1,5 +1,5 @@
 // The layout check, the inspector's one part that needs gtest.
-#include "support/BagInspector.h"
+#include "shared/BagInspector.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-// Only named here: the layout check is built with gtest (BagLayoutCheck.cpp),
-// so that programs without gtest can read a bag too.
+// Only named here: the layout check is built with gtest, among the tests'
+// support (tests/support/BagLayoutCheck.cpp), so that programs without gtest
+// can read a bag too.
 namespace testing {
 class AssertionResult;
 }

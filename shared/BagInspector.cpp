@@ -1,4 +1,4 @@
-#include "support/BagInspector.h"
+#include "shared/BagInspector.h"
 
 RecordHandle BagInspector::ExpectedHandle(int32_t i) const {
     return bag_->Texts.HandleOf(bag_->Directory.PlaceOf(i), i);

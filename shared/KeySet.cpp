@@ -1,4 +1,4 @@
-#include "KeySet.h"
+#include "shared/KeySet.h"
 
 #include <algorithm>
 #include <cstdio>

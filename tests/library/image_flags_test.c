@@ -9,6 +9,7 @@
 #include "ImageFile.h"
 #include "LibraryFile.h"
 
+#include <stddef.h>
 #include <stdio.h>
 
 #ifndef IMAGE_DLLCHARACTERISTICS_GUARD_CF
@@ -77,13 +78,24 @@ static void CheckRelocations(const ImageFile* image) {
     CHECK(relocations != NULL && size > 0);
 }
 
+/* The load configuration's fields of Control Flow Guard, which follow its
+   SafeSEH fields (the MinGW-w64 headers here stop before them): the check
+   and dispatch pointers, then the table of call targets and its length. */
+enum { kGuardCheck, kGuardDispatch, kGuardTable, kGuardCount, kGuardFields };
+
+static const ULONG_PTR* GuardFieldsOf(const LoadConfig* config) {
+    const size_t offset = offsetof(LoadConfig, SEHandlerCount) + sizeof config->SEHandlerCount;
+    if (config == NULL || config->Size < offset + kGuardFields * sizeof(ULONG_PTR)) return NULL;
+    return (const ULONG_PTR*)((const char*)config + offset);
+}
+
 /* Guarded calls need the table of their targets, in the load configuration. */
 static void CheckControlFlowGuard(const ImageFile* image) {
     const OptionalHeader* optional = (const OptionalHeader*)(image->header + 1);
-    const LoadConfig* config = LoadConfigOf(image);
+    const ULONG_PTR* guard = GuardFieldsOf(LoadConfigOf(image));
     const int claimed = (optional->DllCharacteristics & IMAGE_DLLCHARACTERISTICS_GUARD_CF) != 0;
     printf("Control Flow Guard %s\n", claimed ? "claimed" : "not claimed");
-    if (claimed) CHECK(config != NULL && config->GuardCFFunctionTable != 0 && config->GuardCFFunctionCount > 0);
+    if (claimed) CHECK(guard != NULL && guard[kGuardTable] != 0 && guard[kGuardCount] > 0);
 }
 
 int main(void) {

@@ -10,8 +10,8 @@
 # these of the script's own:
 #   --arch x86|x64   runs one build only
 #   --baseline REV   builds the library of commit REV as well (its sources
-#                    from git, in build/baseline/REV) and times its handle
-#                    face beside the current one's, in the same process
+#                    from git, in build/baseline/REV) and times both its
+#                    faces beside the current one's, in the same process
 #   --baseline-compiler gcc|clang
 #                    builds the baseline with MinGW-w64 GCC or with clang and
 #                    lld (as the library ships) instead of its commit's

@@ -15,9 +15,10 @@ demo="cmake ninja-build g++-mingw-w64-i686-posix clang-16 lld-16 wine wine32:i38
 # for the type library, which finds oaidl.idl among Wine's headers
 # (libwine-dev); llvm-dlltool (llvm) for the MSVC-ABI import library;
 # googletest, tmux and Python for the tests the builds configure; the ordered
-# set the benchmark compares with, and the word list it reads.
+# set and the open-addressing set the benchmark compares with, and the word
+# list it reads.
 bench="$demo g++-mingw-w64-x86-64-posix wine64 mingw-w64-tools libwine-dev llvm googletest tmux python3 \
-    libtsl-ordered-map-dev wamerican"
+    libtsl-ordered-map-dev robin-map-dev wamerican"
 # The native builds (g++, and clang with its sanitizer and fuzzer runtime),
 # gdb, which reads the kit's symbols in a test, lld for the MSVC-ABI clients
 # built with clang-cl, and for the kit's examples Go, Rust with its standard

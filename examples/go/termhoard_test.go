@@ -100,18 +100,20 @@ func TestConveniencesAnswerAsSingleCalls(t *testing.T) {
 	}
 }
 
-// stand-in is an object whose slot table has only the batch face's AddMany,
+// standIn is an object whose slot table has only the batch face's AddMany,
 // which stores room strings in all and then fails as a bag out of memory
 // does: it answers how many of the batch it stored and -1 for the rest.
+// Each string stored answers its place among all the calls' strings.
 type standIn struct {
-	table *[slotFindMany + 1]uintptr // first, as every object's slot table
-	room  int
-	calls []int // the count of each call
+	table  *[slotFindMany + 1]uintptr // first, as every object's slot table
+	room   int
+	calls  []int // the count of each call
+	passed int   // the strings of all calls so far
 }
 
 var (
 	standInSlots [slotFindMany + 1]uintptr
-	current      *standIn
+	current      *standIn // the one stand-in in use
 )
 
 func init() {
@@ -123,20 +125,13 @@ func init() {
 			answers[i] = -1
 			if current.room > 0 {
 				current.room--
-				answers[i] = int32(sum(current.calls) - int(count) + i)
+				answers[i] = int32(current.passed + i)
 				stored++
 			}
 		}
+		current.passed += int(count)
 		return uintptr(stored)
 	})
-}
-
-func sum(values []int) int {
-	total := 0
-	for _, value := range values {
-		total += value
-	}
-	return total
 }
 
 var tooLong struct {

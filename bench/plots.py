@@ -20,8 +20,10 @@ import statistics
 import sys
 
 ARCHES = ["x86", "x64"]
-# Not times: drawn apart (memory) or not at all (counts the tests hold).
-NOT_TIMES = {"committed B per string", "heap B per string", "records read per hit", "keyed hash switches"}
+# Not times: drawn apart (memory), in the headline only (the ratios of the
+# mix of long and short strings), or not at all (counts the tests hold).
+NOT_TIMES = {"committed B per string", "heap B per string", "records read per hit", "keyed hash switches",
+             "mix committed / its parts", "mix committed after Clear+refill / its parts"}
 # Times that are a reference for another operation, drawn in its panels.
 REFERENCES = {"Count (empty slot call)": "Item", "SysAllocStringByteLen+SysFreeString": "Item"}
 BAG = "Termhoard"
@@ -64,7 +66,7 @@ def style_of(peer, measure):
     references dotted, the peers dashed."""
     if measure in REFERENCES:
         return dict(linestyle=":", linewidth=1.5, marker="x")
-    if peer == BAG + " baseline":
+    if peer.startswith(BAG + " baseline"):
         return dict(linestyle=":", linewidth=1.5, marker=".")
     if peer.startswith(BAG + " batch"):
         return dict(linestyle="-", linewidth=1, marker=".", alpha=0.8)
@@ -80,7 +82,7 @@ def series_of(rows):
         peer, measure = item
         if measure in REFERENCES:
             return (4, 0)
-        if peer == BAG + " baseline":
+        if peer.startswith(BAG + " baseline"):
             return (2, 0)
         if peer.startswith(BAG + " batch"):
             return (1, int(peer.split()[-1]))
@@ -95,7 +97,8 @@ def series_of(rows):
 
 # The bag's faces in blues, its batches in greens, light to dark as they
 # grow, the baseline grey; the peers in colours of their own.
-BAG_COLOURS = {BAG + " handles": "#1f4e9c", BAG + " bytes": "#4f9be8", BAG + " baseline": "#7f7f7f"}
+BAG_COLOURS = {BAG + " handles": "#1f4e9c", BAG + " bytes": "#4f9be8", BAG + " baseline": "#7f7f7f",
+               BAG + " baseline bytes": "#bdbdbd"}
 BATCH_COLOURS = ["#a6dba0", "#5aae61", "#1b7837", "#00441b"]
 PEER_COLOURS = ["#d62728", "#9467bd", "#8c564b", "#ff7f0e", "#e377c2", "#bcbd22", "#17becf"]
 REFERENCE_COLOURS = ["#000000", "#b8860b"]
@@ -253,8 +256,9 @@ def headline_rows(peers):
             rows.append(("%s / %s" % (what, other), (BAG + " bytes", operation), (other, operation)))
     rows.append(("`ItemBytes` / `Count` on the same bag", (BAG + " bytes", "Item"), (BAG + " bytes", "Count (empty slot call)")))
     rows.append(("`Item` / `SysAllocStringByteLen` + `SysFreeString`", (BAG, "Item"), (BAG, "SysAllocStringByteLen+SysFreeString")))
-    for operation in ["Add new", "Add present", "Find hit", "Find miss", "Item", "Clear+refill", "Destroy full"]:
-        rows.append(("handle face %s / baseline" % operation, (BAG, operation), (BAG + " baseline", operation)))
+    for face, name in [(BAG, "handle face"), (BAG + " bytes", "bytes face")]:
+        for operation in ["Add new", "Add present", "Find hit", "Find miss", "Item", "Clear+refill", "Destroy full"]:
+            rows.append(("%s %s / baseline" % (name, operation), (face, operation), (face.replace(BAG, BAG + " baseline"), operation)))
     for batch in sorted({int(p.split()[-1]) for p in peers if p.startswith(BAG + " batch")}):
         for operation, single in [("Add new", "`AddMany` new / `AddBytes`"), ("Find hit", "`FindMany` hit / `FindBytes`")]:
             rows.append(("batch of %d, %s" % (batch, single), ("%s batch %d" % (BAG, batch), operation), (BAG + " bytes", operation)))
@@ -296,6 +300,15 @@ def headline(folder):
                  else "%.1f" % memory[arch][BAG][1] for arch in arches]
         lines.append("| committed B per string, len12, N = %s (%s) | %s |"
               % (format(memory[arches[0]][BAG][0], ","), peer, " | ".join(cells)))
+    for measure, what in [("mix committed / its parts", "a few long among short"),
+                          ("mix committed after Clear+refill / its parts", "after `Clear` and a refill")]:
+        cells = []
+        for arch in arches:
+            found = {r["peer"]: r for r in results[arch] if r["measure"] == measure}
+            cells.append("%.2f" % found[BAG]["value"] if BAG in found else "")
+        if any(cells):
+            n = next(r["n"] for a in arches for r in results[a] if r["measure"] == measure)
+            lines.append("| `mix` of %s strings, %s: committed / its parts | %s |" % (format(n, ","), what, " | ".join(cells)))
     for measure in ["records read per hit", "keyed hash switches"]:
         cells = []
         for arch in arches:

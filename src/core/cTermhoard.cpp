@@ -42,7 +42,7 @@ bool cTermhoard::SwitchToKeyedSpread() {
         Spread.Abandon();
         return false;
     }
-    Buckets.ZeroShared();
+    Buckets.ZeroHeadsShared();
     RebuildChains([&key](std::string_view text) { return ChainHash::KeyedOf(text, key); });
     Spread.Publish(key);
     return true;
@@ -55,7 +55,7 @@ int32_t cTermhoard::LocateAfterSwitch(std::string_view bytes) {
     for (;;) {
         const ChainHash::Phase phase = Spread.Current();
         const Walk walk = WalkChain(bytes, Spread.Of(bytes, phase));
-        if (walk.found != kNone || !Spread.MovedSince(phase)) {
+        if (walk.found != kNone || walk.ruledOut || !Spread.MovedSince(phase)) {
             BookWalk(phase, walk.wasted);
             return walk.found;
         }

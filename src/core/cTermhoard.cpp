@@ -68,7 +68,8 @@ bool cTermhoard::ReserveOneMoreElsewhere(std::size_t length) {
     // Room for the record first, then its directory slot, then the table,
     // each given back when a later one fails.
     if (!Texts.reserve(length, ItemCount)) return false;
-    if (!Directory.reserve(ItemCount)) {
+    const TextArena::Placement next = Texts.NextPlacement(length, ItemCount);
+    if (!Directory.reserve(ItemCount, next.block, next.floor)) {
         Texts.unreserve();
         return false;
     }

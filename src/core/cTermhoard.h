@@ -7,10 +7,12 @@
 //                    and the bytes for strings under 255 bytes and indices
 //                    below 2^24, 16 and the bytes for the others. Records
 //                    never move; long strings get blocks of their own.
-//   Directory        a 4-byte slot per stored index, in pages of 1024 that
-//                    come as the count grows (RecordDirectory): where record i
-//                    lies, for Item, for index handles and for relinking the
-//                    chains in index order, found by shift and mask.
+//   Directory        a 2-byte slot per stored index (4 bytes in the pages
+//                    whose records spread over more blocks: long strings),
+//                    in pages of 1024 that come as the count grows
+//                    (RecordDirectory): where record i lies, for Item, for
+//                    index handles and for relinking the chains in index
+//                    order, found by shift and mask.
 //   Buckets          TableSize buckets (BucketIndex): per bucket the 4-byte
 //                    handle of the record that heads its chain, or none, and
 //                    a byte of marks, one of eight bits of the spread of
@@ -159,7 +161,8 @@ private:
     // Gets everything one more string of length bytes needs; false, with
     // nothing changed, when it cannot be had. Inline while it needs nothing.
     bool ReserveOneMore(std::size_t length) {
-        return (ItemCount < TableSize && Texts.Fits(length, ItemCount) && Directory.HasPage(ItemCount)) ||
+        return (ItemCount < TableSize && Texts.Fits(length, ItemCount) &&
+                Directory.Takes(ItemCount, Texts.CurrentBlock())) ||
                ReserveOneMoreElsewhere(length);
     }
     [[gnu::noinline]] bool ReserveOneMoreElsewhere(std::size_t length);

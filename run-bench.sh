@@ -10,18 +10,25 @@
 # these of the script's own:
 #   --arch x86|x64   runs one build only
 #   --baseline REV   builds the library of commit REV as well (its sources
-#                    from git, in build/baseline/REV) and times its handle
-#                    face beside the current one's, in the same process
+#                    from git, in build/baseline/REV) and times both its
+#                    faces beside the current one's, in the same process
+#   --baseline-compiler gcc|clang
+#                    builds the baseline with MinGW-w64 GCC or with clang and
+#                    lld (as the library ships) instead of its commit's
+#                    presets; `--baseline HEAD --baseline-compiler gcc` sets
+#                    the same sources under both compilers side by side
 set -eu
 cd "$(dirname "$0")"
 ./cmake/bootstrap.sh bench
 
 arches="x86 x64"
 baseline=""
+baseline_compiler=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --arch) arches="$2"; shift 2 ;;
         --baseline) baseline="$(git rev-parse --short "$2^{commit}")"; shift 2 ;;
+        --baseline-compiler) baseline_compiler="$2"; shift 2 ;;
         *) break ;;
     esac
 done
@@ -29,22 +36,32 @@ results=bench/results
 [ $# -eq 0 ] || results=build/bench-results
 mkdir -p "$results"
 
-# The baseline's library, built in its own tree with the same preset.
-build_baseline() { # preset
+# The baseline's library, built in its own tree with the same preset, and
+# with the toolchain of the compiler asked for: GCC's is in every commit's
+# tree, clang's is taken from this one.
+build_baseline() { # preset triple
     tree="build/baseline/$baseline"
     if [ ! -f "$tree/CMakeLists.txt" ]; then
         mkdir -p "$tree"
         git archive "$baseline" | tar -x -C "$tree"
     fi
-    (cd "$tree" && cmake --preset "$1" >/dev/null && cmake --build --preset "$1" --target Termhoard >/dev/null)
-    echo "$tree/build/$1/bin/Termhoard.dll"
+    case "$baseline_compiler" in
+        "") toolchain="" ;;
+        gcc) toolchain="-DCMAKE_TOOLCHAIN_FILE=$(pwd)/$tree/cmake/toolchain-mingw-$2.cmake" ;;
+        clang) toolchain="-DCMAKE_TOOLCHAIN_FILE=$(pwd)/cmake/toolchain-clang-mingw-$2.cmake" ;;
+        *) echo "unknown compiler $baseline_compiler" >&2; exit 1 ;;
+    esac
+    folder="build/$1${baseline_compiler:+-$baseline_compiler}"
+    (cd "$tree" && cmake --preset "$1" -B "$folder" $toolchain >/dev/null &&
+        cmake --build "$folder" --target Termhoard >/dev/null)
+    echo "$tree/$folder/bin/Termhoard.dll"
 }
 
 status=0
 for arch in $arches; do
     case "$arch" in
-        x86) preset=windows bench=bench ;;
-        x64) preset=windows-x64 bench=bench-x64 ;;
+        x86) preset=windows bench=bench triple=i686 ;;
+        x64) preset=windows-x64 bench=bench-x64 triple=x86_64 ;;
         *) echo "unknown architecture $arch" >&2; exit 1 ;;
     esac
     build="build/$preset"
@@ -54,7 +71,7 @@ for arch in $arches; do
     if [ -n "$baseline" ]; then
         # Under a name of its own: loaded by the name of a module it has, the
         # system answers that module.
-        cp "$(build_baseline "$preset")" "$build/bin/Termhoard-baseline.dll"
+        cp "$(build_baseline "$preset" "$triple")" "$build/bin/Termhoard-baseline.dll"
         baseline_option="--baseline Termhoard-baseline.dll"
     fi
     # Noted as a run of the build's Wine server, as a test run is: a test run
@@ -83,6 +100,10 @@ for arch in $arches; do
     if [ "$code" -ne 0 ] && [ "$status" -ne 1 ]; then status=$code; fi
 done
 # Debian's interpreter, which has the plotting library bootstrap.sh installed.
-/usr/bin/python3 bench/plots.py "$results" || { [ "$status" -ne 0 ] || status=1; }
+# A full run's headline table goes into bench/README.md, beside its plots.
+readme=""
+[ "$results" != bench/results ] || readme="--readme bench/README.md"
+# shellcheck disable=SC2086
+/usr/bin/python3 bench/plots.py $readme "$results" || { [ "$status" -ne 0 ] || status=1; }
 echo "results in $results"
 exit "$status"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,6 +31,8 @@ constexpr const char* kBytesFace = "Termhoard bytes";
 constexpr const char* kSet = "tsl::ordered_set";
 constexpr const char* kSetOnVector = "tsl on vector";
 constexpr const char* kInterner = "unordered_map+vector";
+constexpr const char* kRobin = "tsl::robin_set+vector";
+constexpr const char* kBaselineBytes = "Termhoard baseline bytes";
 constexpr std::size_t kMillion = 1000000;
 
 const char* const kLookups[] = {"Add new", "Add present", "Find hit", "Find miss"};
@@ -38,12 +41,19 @@ const char* const kHandleFace[] = {"Add new", "Add present", "Find hit", "Find m
 
 std::vector<Goal> MakeGoals() {
     std::vector<Goal> goals;
-    goals.push_back({kBag, "committed B per string", nullptr, 36, "len12", kMillion});
+    goals.push_back({kBag, "committed B per string", nullptr, 32, "len12", kMillion});
+    // A few long strings among many short ones cost their bytes and the
+    // short ones' own figure, after the fill and after Clear and a refill.
+    goals.push_back({kBag, "mix committed / its parts", nullptr, 1.1});
+    goals.push_back({kBag, "mix committed after Clear+refill / its parts", nullptr, 1.1});
     // The bytes face against the peers given the same plain bytes.
     for (const char* set : {kSet, kSetOnVector}) {
         for (const char* operation : kLookups) goals.push_back({kBytesFace, operation, set, 0.8});
     }
     for (const char* operation : kLookups) goals.push_back({kBytesFace, operation, kInterner, 1});
+    // The fastest open-addressing set here, with the strings in a vector.
+    for (const char* operation : kLookups) goals.push_back({kBytesFace, operation, kRobin, 1});
+    goals.push_back({kBytesFace, "Clear+refill", kRobin, 1});
     goals.push_back({kBytesFace, "Clear+refill", kSet, 0.7});
     goals.push_back({kBytesFace, "Clear+refill", kSetOnVector, 0.7});
     goals.push_back({kBytesFace, "Clear+refill", kInterner, 0.8});
@@ -52,11 +62,15 @@ std::vector<Goal> MakeGoals() {
     // Reading a string back, against the least its call can cost.
     goals.push_back({kBytesFace, "Item", kBytesFace, 1.5, nullptr, 0, "Count (empty slot call)"});
     goals.push_back({kBag, "Item", kBag, 1.1, nullptr, 0, "SysAllocStringByteLen+SysFreeString"});
-    // The handle face against the baseline build, in the same process: the
-    // bound is what the same library paired with itself gave on a shared
-    // machine (medians of 0.97 to 1.05 over the operations).
-    for (const char* operation : kHandleFace)
-        goals.push_back({kBag, operation, kBaseline, 1.05, nullptr, 0, nullptr, true});
+    // Both faces against the baseline build, in the same process: no slower
+    // on the median over the workloads, and no workload beyond the noise of
+    // a shared machine.
+    for (const auto& [face, baseline] : {std::pair{kBag, kBaseline}, std::pair{kBytesFace, kBaselineBytes}}) {
+        for (const char* operation : kHandleFace) {
+            goals.push_back({face, operation, baseline, 1.00, nullptr, 0, nullptr, true});
+            goals.push_back({face, operation, baseline, 1.05});
+        }
+    }
     // Many strings a call, each batch gathered from where the caller keeps
     // them, against one call per string.
     for (const char* batch : {"Termhoard batch 16", "Termhoard batch 256", "Termhoard batch 4096"}) {

@@ -19,7 +19,7 @@ bool MemoryProbe::Parse(const std::vector<std::string>& arguments) {
 
 bool WriteAnswer(const MemoryProbe& probe, const MemoryPerString& figures) {
     std::ofstream file(probe.answer);
-    file << figures.heap << " " << figures.committed << "\n";
+    file << figures.heap << " " << figures.committed << " " << figures.refilled << "\n";
     return static_cast<bool>(file);
 }
 
@@ -79,7 +79,7 @@ std::optional<MemoryPerString> RunInFreshProcess(const MemoryProbe& probe) {
     CloseHandle(process.hProcess);
     std::ifstream file(probe.answer);
     MemoryPerString figures{};
-    if (!(file >> figures.heap >> figures.committed)) return std::nullopt;
+    if (!(file >> figures.heap >> figures.committed >> figures.refilled)) return std::nullopt;
     return figures;
 }
 

@@ -35,6 +35,7 @@ struct MemoryProbe {
 struct MemoryPerString {
     double heap;
     double committed;
+    double refilled;  // committed once the container was cleared and filled again
 };
 
 // Starts this program again with the probe's arguments and waits for its

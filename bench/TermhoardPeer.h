@@ -1,8 +1,8 @@
 // Termhoard as a client uses it: the library loaded at run time, a bag from
 // NewTermhoard, byte-string handles made once and passed by address through
-// the slots of iTermhoard; the same bag through its bytes face; and the
-// handle face of a second, baseline build of the library in the same
-// process, to hold the current build against it.
+// the slots of iTermhoard; the same bag through its bytes face; and both
+// faces of a second, baseline build of the library in the same process, to
+// hold the current build against it.
 #pragma once
 
 #include "Peer.h"
@@ -64,15 +64,16 @@ using TermhoardBaseline = TermhoardHandlesOf<Build::Baseline>;
 
 // The bytes face: the caller's own pointer and length, no handle per call,
 // and the bag's own bytes lent back.
-struct TermhoardBytes : TermhoardOf<iTermhoard2> {
+template <Build kBuild>
+struct TermhoardBytesOf : TermhoardOf<iTermhoard2> {
     using Key = std::string_view;
-    static constexpr const char* kName = "Termhoard bytes";
+    static constexpr const char* kName = kBuild == Build::Current ? "Termhoard bytes" : "Termhoard baseline bytes";
     static Key MakeKey(const std::string& text) { return text; }
     static void FreeKey(Key&) {}
 
     void Create() {
         iTermhoard* first = nullptr;
-        TermhoardFactory(Build::Current)(&first);
+        TermhoardFactory(kBuild)(&first);
         first->QueryInterface(IID_iTermhoard2, reinterpret_cast<void**>(&bag));
         first->Release();
     }
@@ -87,3 +88,6 @@ struct TermhoardBytes : TermhoardOf<iTermhoard2> {
     // The least a call through the slot table costs, on the same bag.
     int32_t EmptyCall() { return bag->Count(); }
 };
+
+using TermhoardBytes = TermhoardBytesOf<Build::Current>;
+using TermhoardBaselineBytes = TermhoardBytesOf<Build::Baseline>;

@@ -4,10 +4,12 @@ the results folder, as run-bench.sh leaves them): for every operation, ns per
 string against N, the bag's faces beside every peer, one panel per key set
 and architecture; and the committed memory per string at each key set's
 largest N. With --headline it prints instead the table of ratios over every
-key set and N that bench/README.md shows.
+key set and N that bench/README.md shows; with --readme it also puts that
+table into the document, between its marker lines.
 
     /usr/bin/python3 bench/plots.py [results folder]      # into <folder>/plots
     /usr/bin/python3 bench/plots.py --headline [results folder]
+    /usr/bin/python3 bench/plots.py --readme bench/README.md bench/results
 """
 import argparse
 import csv
@@ -18,8 +20,10 @@ import statistics
 import sys
 
 ARCHES = ["x86", "x64"]
-# Not times: drawn apart (memory) or not at all (counts the tests hold).
-NOT_TIMES = {"committed B per string", "heap B per string", "records read per hit", "keyed hash switches"}
+# Not times: drawn apart (memory), in the headline only (the ratios of the
+# mix of long and short strings), or not at all (counts the tests hold).
+NOT_TIMES = {"committed B per string", "heap B per string", "records read per hit", "keyed hash switches",
+             "mix committed / its parts", "mix committed after Clear+refill / its parts"}
 # Times that are a reference for another operation, drawn in its panels.
 REFERENCES = {"Count (empty slot call)": "Item", "SysAllocStringByteLen+SysFreeString": "Item"}
 BAG = "Termhoard"
@@ -62,7 +66,7 @@ def style_of(peer, measure):
     references dotted, the peers dashed."""
     if measure in REFERENCES:
         return dict(linestyle=":", linewidth=1.5, marker="x")
-    if peer == BAG + " baseline":
+    if peer.startswith(BAG + " baseline"):
         return dict(linestyle=":", linewidth=1.5, marker=".")
     if peer.startswith(BAG + " batch"):
         return dict(linestyle="-", linewidth=1, marker=".", alpha=0.8)
@@ -78,7 +82,7 @@ def series_of(rows):
         peer, measure = item
         if measure in REFERENCES:
             return (4, 0)
-        if peer == BAG + " baseline":
+        if peer.startswith(BAG + " baseline"):
             return (2, 0)
         if peer.startswith(BAG + " batch"):
             return (1, int(peer.split()[-1]))
@@ -93,7 +97,8 @@ def series_of(rows):
 
 # The bag's faces in blues, its batches in greens, light to dark as they
 # grow, the baseline grey; the peers in colours of their own.
-BAG_COLOURS = {BAG + " handles": "#1f4e9c", BAG + " bytes": "#4f9be8", BAG + " baseline": "#7f7f7f"}
+BAG_COLOURS = {BAG + " handles": "#1f4e9c", BAG + " bytes": "#4f9be8", BAG + " baseline": "#7f7f7f",
+               BAG + " baseline bytes": "#bdbdbd"}
 BATCH_COLOURS = ["#a6dba0", "#5aae61", "#1b7837", "#00441b"]
 PEER_COLOURS = ["#d62728", "#9467bd", "#8c564b", "#ff7f0e", "#e377c2", "#bcbd22", "#17becf"]
 REFERENCE_COLOURS = ["#000000", "#b8860b"]
@@ -251,8 +256,9 @@ def headline_rows(peers):
             rows.append(("%s / %s" % (what, other), (BAG + " bytes", operation), (other, operation)))
     rows.append(("`ItemBytes` / `Count` on the same bag", (BAG + " bytes", "Item"), (BAG + " bytes", "Count (empty slot call)")))
     rows.append(("`Item` / `SysAllocStringByteLen` + `SysFreeString`", (BAG, "Item"), (BAG, "SysAllocStringByteLen+SysFreeString")))
-    for operation in ["Add new", "Add present", "Find hit", "Find miss", "Item", "Clear+refill", "Destroy full"]:
-        rows.append(("handle face %s / baseline" % operation, (BAG, operation), (BAG + " baseline", operation)))
+    for face, name in [(BAG, "handle face"), (BAG + " bytes", "bytes face")]:
+        for operation in ["Add new", "Add present", "Find hit", "Find miss", "Item", "Clear+refill", "Destroy full"]:
+            rows.append(("%s %s / baseline" % (name, operation), (face, operation), (face.replace(BAG, BAG + " baseline"), operation)))
     for batch in sorted({int(p.split()[-1]) for p in peers if p.startswith(BAG + " batch")}):
         for operation, single in [("Add new", "`AddMany` new / `AddBytes`"), ("Find hit", "`FindMany` hit / `FindBytes`")]:
             rows.append(("batch of %d, %s" % (batch, single), ("%s batch %d" % (BAG, batch), operation), (BAG + " bytes", operation)))
@@ -272,50 +278,82 @@ def ratios(rows, numerator, denominator):
 
 
 def headline(folder):
+    """The headline table, in Markdown, of the CSV files in folder."""
+    lines = []
     results = read_results(folder)
     arches = [a for a in ARCHES if a in results]
     peers = in_order({r["peer"] for a in arches for r in results[a]}, results[arches[0]], "peer")
-    print("| over every key set and N | %s |" % " | ".join(arches))
-    print("|---|%s" % ("---|" * len(arches)))
+    lines.append("| over every key set and N | %s |" % " | ".join(arches))
+    lines.append("|---|%s" % ("---|" * len(arches)))
     for what, numerator, denominator in headline_rows(peers):
         cells = []
         for arch in arches:
             found = ratios(results[arch], numerator, denominator)
             cells.append("%.2f to %.2f (%.2f)" % (min(found), max(found), statistics.median(found)) if found else "")
         if any(cells):
-            print("| %s | %s |" % (what, " | ".join(cells)))
+            lines.append("| %s | %s |" % (what, " | ".join(cells)))
     memory = {arch: {r["peer"]: (r["n"], r["value"]) for r in results[arch]
                      if r["measure"] == "committed B per string" and r["keys"] == "len12"} for arch in arches}
     if all(BAG in memory[arch] for arch in arches):
         peer = next((p for p in peers if not p.startswith(BAG)), None)
         cells = ["%.1f (%.1f)" % (memory[arch][BAG][1], memory[arch][peer][1]) if peer in memory[arch]
                  else "%.1f" % memory[arch][BAG][1] for arch in arches]
-        print("| committed B per string, len12, N = %s (%s) | %s |"
+        lines.append("| committed B per string, len12, N = %s (%s) | %s |"
               % (format(memory[arches[0]][BAG][0], ","), peer, " | ".join(cells)))
+    for measure, what in [("mix committed / its parts", "a few long among short"),
+                          ("mix committed after Clear+refill / its parts", "after `Clear` and a refill")]:
+        cells = []
+        for arch in arches:
+            found = {r["peer"]: r for r in results[arch] if r["measure"] == measure}
+            cells.append("%.2f" % found[BAG]["value"] if BAG in found else "")
+        if any(cells):
+            n = next(r["n"] for a in arches for r in results[a] if r["measure"] == measure)
+            lines.append("| `mix` of %s strings, %s: committed / its parts | %s |" % (format(n, ","), what, " | ".join(cells)))
     for measure in ["records read per hit", "keyed hash switches"]:
         cells = []
         for arch in arches:
             found = [r["value"] for r in results[arch] if r["peer"] == BAG and r["measure"] == measure]
             cells.append(("%.2f to %.2f" % (min(found), max(found)) if min(found) != max(found) else "%g" % found[0]) if found else "")
-        print("| %s, every key set and N | %s |" % (measure, " | ".join(cells)))
+        lines.append("| %s, every key set and N | %s |" % (measure, " | ".join(cells)))
     cells = []
     for arch in arches:
         report = os.path.join(folder, arch + ".md")
         goals = re.search(r"^## Goals: (\d+) met, (\d+) missed", open(report).read(), re.M) if os.path.exists(report) else None
         cells.append("%s of %d" % (goals.group(1), int(goals.group(1)) + int(goals.group(2))) if goals else "")
     if any(cells):
-        print("| goals met (the benchmark's report) | %s |" % " | ".join(cells))
+        lines.append("| goals met (the benchmark's report) | %s |" % " | ".join(cells))
+    return "\n".join(lines) + "\n"
+
+
+# The headline table in a document lies between these two lines.
+TABLE_START = "<!-- headline: bench/plots.py --readme -->"
+TABLE_END = "<!-- end of headline -->"
+
+
+def update_readme(readme, table):
+    """Replaces the table between the markers in readme with table."""
+    with open(readme) as f:
+        text = f.read()
+    start, end = text.find(TABLE_START), text.find(TABLE_END)
+    if start < 0 or end < start:
+        sys.exit("%s has no %s ... %s lines to put the headline between" % (readme, TABLE_START, TABLE_END))
+    text = text[:start + len(TABLE_START)] + "\n" + table + text[end:]
+    with open(readme, "w") as f:
+        f.write(text)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("folder", nargs="?", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "results"))
     parser.add_argument("--headline", action="store_true", help="print the table of ratios instead of drawing")
+    parser.add_argument("--readme", help="also put the table of ratios into this document, between its markers")
     args = parser.parse_args()
     if args.headline:
-        headline(args.folder)
-    else:
-        draw(args.folder)
+        sys.stdout.write(headline(args.folder))
+        return
+    draw(args.folder)
+    if args.readme:
+        update_readme(args.readme, headline(args.folder))
 
 
 if __name__ == "__main__":

@@ -6,8 +6,18 @@ target_compile_options(termhoard_platform INTERFACE -Wall -Wextra -Wpedantic)
 if(WIN32)
     enable_language(RC)
     # No MinGW runtime DLL beside our binaries.
-    add_link_options(-static -static-libgcc -static-libstdc++)
+    add_link_options(-static)
     target_link_libraries(termhoard_platform INTERFACE oleaut32 uuid)
+
+    # Release code as fast as GCC's where clang's defaults fall behind (the
+    # benchmark's --baseline-compiler gcc sets the two side by side): at its
+    # usual threshold clang leaves the bag's spread, into which the keyed
+    # branch is inlined, out of line, and its unrolled loops cost more than
+    # they save on strings of a few words.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(termhoard_platform INTERFACE
+            "$<$<CONFIG:Release>:-fno-unroll-loops;SHELL:-mllvm -inline-threshold=1000>")
+    endif()
 
     # The architecture's name in the client kit's folders.
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)

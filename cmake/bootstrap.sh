@@ -7,21 +7,23 @@
 #   tests  run-tests.sh (the default): every build and test
 set -eu
 
-# CMake and Ninja, the 32-bit MinGW-w64 cross compiler, and Wine with its
+# CMake and Ninja, the 32-bit MinGW-w64 cross compiler (its headers and
+# libraries; clang and lld of LLVM 16 compile and link), and Wine with its
 # 32-bit loader, in which the demo runs.
-demo="cmake ninja-build g++-mingw-w64-i686-posix wine wine32:i386"
+demo="cmake ninja-build g++-mingw-w64-i686-posix clang-16 lld-16 wine wine32:i386"
 # The 64-bit cross compiler and Wine's 64-bit loader; widl (mingw-w64-tools)
 # for the type library, which finds oaidl.idl among Wine's headers
 # (libwine-dev); llvm-dlltool (llvm) for the MSVC-ABI import library;
 # googletest, tmux and Python for the tests the builds configure; the ordered
-# set the benchmark compares with, and the word list it reads.
+# set and the open-addressing set the benchmark compares with, and the word
+# list it reads.
 bench="$demo g++-mingw-w64-x86-64-posix wine64 mingw-w64-tools libwine-dev llvm googletest tmux python3 \
-    libtsl-ordered-map-dev wamerican"
+    libtsl-ordered-map-dev robin-map-dev wamerican"
 # The native builds (g++, and clang with its sanitizer and fuzzer runtime),
-# lld for the MSVC-ABI clients built with clang-cl, and for the kit's
-# examples Go, Rust with its standard library for x86_64-pc-windows-gnu, and
-# pkgconf.
-tests="$bench g++ clang libclang-rt-14-dev lld golang-go rustc libstd-rust-dev-windows pkgconf"
+# gdb, which reads the kit's symbols in a test, lld for the MSVC-ABI clients
+# built with clang-cl, and for the kit's examples Go, Rust with its standard
+# library for x86_64-pc-windows-gnu, and pkgconf.
+tests="$bench g++ gdb clang libclang-rt-14-dev lld golang-go rustc libstd-rust-dev-windows pkgconf"
 
 # What run-bench.sh draws its plots with.
 plots="python3-matplotlib"

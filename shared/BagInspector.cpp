@@ -6,7 +6,7 @@ RecordHandle BagInspector::ExpectedHandle(int32_t i) const {
 
 int32_t BagInspector::NextIndex(int32_t i) const {
     const RecordHandle next = bag_->Texts.At(bag_->Directory.PlaceOf(i)).next;
-    return next == kNoRecord ? -1 : bag_->RecordOf(next).index;
+    return next == kNoRecord ? -1 : bag_->RecordOf(next).Index();
 }
 
 int32_t BagInspector::IndexHandles() const {

@@ -30,7 +30,7 @@ public:
     // The index of the string that heads chain b, plus one; 0 for an empty chain.
     int32_t Bucket(uint32_t b) const {
         const RecordHandle head = bag_->Buckets.HeadOf(b);
-        return head == kNoRecord ? 0 : bag_->RecordOf(head).index + 1;
+        return head == kNoRecord ? 0 : bag_->RecordOf(head).Index() + 1;
     }
     // The index of the string after string i on its chain; -1 at the end.
     int32_t NextIndex(int32_t i) const;

@@ -91,7 +91,7 @@ constexpr uint32_t StateBeforeFinish(uint32_t spread, std::size_t length) {
 inline std::string KeyOfSpread(std::string_view prefix, uint32_t first, uint32_t spread) {
     uint32_t state = spread::kStart;
     for (std::size_t at = 0; at < prefix.size(); at += 4)
-        state = spread::Step(state, spread::Word(reinterpret_cast<const unsigned char*>(prefix.data() + at)));
+        state = spread::Step(state, text_words::Word(prefix.data() + at));
     state = spread::Step(state, first);
     const std::size_t length = prefix.size() + 8;
     const uint32_t last = crafting::StateBeforeFinish(spread, length) * crafting::InverseOf(spread::kWordMultiplier) ^ state;

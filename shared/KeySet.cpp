@@ -90,6 +90,24 @@ KeySet NumberedKeys(const std::string& kind, std::size_t count, unsigned seed) {
     return keys;
 }
 
+// The short keys with a long string after every kMixEvery of them, or alone.
+KeySet MixKeys(const std::string& kind, unsigned seed) {
+    KeySet keys = RandomKeys(kMixShort, 12, seed);
+    keys.name = kind;
+    keys.absent.clear();
+    if (kind == "mix") {
+        std::mt19937 random(seed);
+        std::vector<std::string> mixed;
+        for (std::size_t i = 0; i < keys.present.size(); ++i) {
+            mixed.push_back(std::move(keys.present[i]));
+            if ((i + 1) % kMixEvery == 0) mixed.push_back(RandomString(random, kMixLongBytes));
+        }
+        keys.present = std::move(mixed);
+    }
+    ShuffleLookups(keys, seed);
+    return keys;
+}
+
 }  // namespace
 
 const std::vector<std::string>& KeyKinds() {
@@ -101,6 +119,7 @@ KeySet MakeKeySet(const std::string& kind, std::size_t count, const std::vector<
     // A seed of the kind and N alone: a process started to measure one
     // workload draws the very keys of the run that started it.
     const auto seed = static_cast<unsigned>(std::hash<std::string>{}(kind) ^ count);
+    if (kind.rfind("mix", 0) == 0) return MixKeys(kind, static_cast<unsigned>(std::hash<std::string>{}("mix")));
     if (kind.rfind("len", 0) == 0) return RandomKeys(count, std::stoul(kind.substr(3)), seed);
     if (kind == "words") return WordKeys(words, count, seed);
     return NumberedKeys(kind, count, seed);

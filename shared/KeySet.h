@@ -34,6 +34,13 @@ struct KeySet {
 //   order and the odd ones the misses.
 const std::vector<std::string>& KeyKinds();
 
+// Measured for memory alone: "mix", kMixShort random 12-byte keys with a
+// string of kMixLongBytes after every kMixEvery of them, and "mix-short",
+// the same short keys alone.
+constexpr std::size_t kMixShort = 30000;
+constexpr std::size_t kMixEvery = 100;
+constexpr std::size_t kMixLongBytes = 100 * 1024;
+
 // The keys of one kind; words come from the given list.
 KeySet MakeKeySet(const std::string& kind, std::size_t count, const std::vector<std::string>& words);
 

@@ -203,11 +203,14 @@ TEST_F(BagOperations, ClearKeepsTheCapacityAndStartsOver) {
 }
 
 // Lengths on either side of the largest record a regular text block takes
-// (65,532 bytes with its 12 bytes of header), among short strings, before and
-// after a Clear that keeps the blocks.
+// (65,532 bytes with its header), and of the longest that packs its length,
+// among short strings, before and after a Clear that keeps the blocks.
 TEST_F(BagOperations, StringsOfEveryLengthAroundTheBlockSize) {
-    constexpr std::size_t kLargestRegular = TextArena::kLargestBlockBytes - TextArena::kUnitBytes - sizeof(TextRecord);
-    const std::size_t lengths[] = {1, 3, 4, 5, 500, kLargestRegular - 1, kLargestRegular, kLargestRegular + 1,
+    constexpr std::size_t kLargestRegular =
+        TextArena::kLargestBlockBytes - TextArena::kUnitBytes - TextRecord::kLongHeaderBytes;
+    constexpr std::size_t kLongestPacked = TextRecord::kLongForm - 1;
+    const std::size_t lengths[] = {1, 3, 4, 5, kLongestPacked, kLongestPacked + 1, 500, kLargestRegular - 1,
+                                   kLargestRegular, kLargestRegular + 1,
                                    TextArena::kLargestBlockBytes, 200000};
     std::vector<std::string> strings;
     for (const std::size_t length : lengths) {
@@ -260,6 +263,36 @@ TEST_F(BagOperations, ClearKeepsItsBlocksAndTheRefillAllocatesNothing) {
     for (int i = 0; i < 3000; ++i) ASSERT_EQ(Add(std::to_string(i)), i);
     EXPECT_VALID_LAYOUT(bag_.get());
     for (int i = 0; i < 3000; i += 7) ASSERT_EQ(Item(i), std::to_string(i));
+}
+
+// A long string takes a block of its own beside the current regular block,
+// which goes on taking the short strings after it: the short strings of a
+// mix fill as many regular blocks as they would alone, after a Clear and a
+// refill too, and the long strings cost a block each.
+TEST_F(BagOperations, LongStringsAmongShortOnesCostABlockEachAndNoMore) {
+    constexpr int kShort = 3000;
+    constexpr int kEvery = 100;
+    AddNumbered(0, kShort);
+    const std::size_t shortBlocks = Inspect().TextBlocks();
+    bag_ = MakeBag();
+    const auto fill = [&] {
+        int32_t index = 0;
+        for (int i = 0; i < kShort; ++i) {
+            ASSERT_EQ(Add("key " + std::to_string(i)), index++);
+            if ((i + 1) % kEvery == 0) {
+                ASSERT_EQ(Add(std::string(70000, static_cast<char>('A' + i / kEvery % 26)) + std::to_string(i)), index++);
+            }
+        }
+    };
+    for (const bool refill : {false, true}) {
+        SCOPED_TRACE(refill ? "refilled after Clear" : "in a new bag");
+        if (refill) bag_->Clear();
+        fill();
+        EXPECT_EQ(Inspect().TextBlocks(), shortBlocks + kShort / kEvery);
+        EXPECT_VALID_LAYOUT(bag_.get());
+        for (int i = 0; i < kShort; i += 7) ASSERT_EQ(Find("key " + std::to_string(i)), i + i / kEvery);
+        EXPECT_EQ(Item(kEvery), std::string(70000, 'A') + std::to_string(kEvery - 1));
+    }
 }
 
 // Records beyond a bag's located blocks (its first 8 GiB of text) are named by

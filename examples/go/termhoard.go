@@ -115,9 +115,10 @@ func (bag Bag) Clear()          { bag.call(slotClear, 0, 0, 0, 0) }
 func (bag Bag) Count() int32    { return int32Of(bag.call(slotCount, 0, 0, 0, 0)) }
 
 // handle makes a string handle that carries text's bytes; 0 is the empty
-// string (and also what a failed allocation answers).
+// string, and also what a text too long for a slot or a failed allocation
+// answers.
 func handle(text []byte) uintptr {
-	if len(text) == 0 {
+	if len(text) == 0 || lengthOf(len(text)) < 0 {
 		return 0
 	}
 	made, _, _ := sysAllocStringByteLen.Call(uintptr(unsafe.Pointer(&text[0])), uintptr(len(text)))
@@ -125,9 +126,14 @@ func handle(text []byte) uintptr {
 }
 
 // withHandle passes the address of a handle of text to one slot and frees the
-// handle after it.
+// handle after it. A text that got no handle is passed as a null address,
+// which every slot refuses (-1, or false), rather than as the null handle,
+// which would be the empty string.
 func (bag Bag) withHandle(slot uintptr, text []byte) int32 {
 	made := handle(text)
+	if made == 0 && len(text) != 0 {
+		return int32Of(bag.call(slot, 0, 0, 0, 0))
+	}
 	defer sysFreeString.Call(made)
 	return int32Of(bag.call(slot, uintptr(unsafe.Pointer(&made)), 0, 0, 0))
 }
@@ -298,9 +304,9 @@ var ErrNoMemory = errors.New("termhoard: no memory for the string")
 // 32-bit length, which no bag can hold.
 var ErrTooLong = errors.New("termhoard: string too long for the bag")
 
-// batches keeps the conveniences' Batches between calls, so that each call
-// of them need not grow a Batch of its own.
-var batches = sync.Pool{New: func() any { return new(Batch) }}
+// chunkBatches keeps the conveniences' Batches between calls, so that each
+// call need not grow a Batch of its own.
+var chunkBatches = sync.Pool{New: func() any { return new(Batch) }}
 
 // packChunk fills batch with the first chunk of texts and answers how many
 // strings it took; it stops before a string too long for a slot, and
@@ -323,8 +329,8 @@ func packChunk[Text ~string | ~[]byte](batch *Batch, texts []Text) int {
 // and the error, ErrNoMemory or ErrTooLong, says which text it was.
 func AddStrings[Text ~string | ~[]byte](face Bag, texts []Text) ([]int32, error) {
 	indices := make([]int32, len(texts))
-	batch := batches.Get().(*Batch)
-	defer batches.Put(batch)
+	batch := chunkBatches.Get().(*Batch)
+	defer chunkBatches.Put(batch)
 	for done := 0; done < len(texts); {
 		taken := packChunk(batch, texts[done:])
 		if taken == 0 {
@@ -358,8 +364,8 @@ func unanswered(indices []int32, done int) []int32 {
 // not hold, as FindBytes of each would.
 func FindStrings[Text ~string | ~[]byte](face Bag, texts []Text) []int32 {
 	indices := make([]int32, len(texts))
-	batch := batches.Get().(*Batch)
-	defer batches.Put(batch)
+	batch := chunkBatches.Get().(*Batch)
+	defer chunkBatches.Put(batch)
 	for done := 0; done < len(texts); {
 		taken := packChunk(batch, texts[done:])
 		if taken == 0 {

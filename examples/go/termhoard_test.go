@@ -13,6 +13,7 @@ import (
 	"math"
 	"reflect"
 	"strings"
+	"sync"
 	"syscall"
 	"testing"
 	"unsafe"
@@ -99,18 +100,20 @@ func TestConveniencesAnswerAsSingleCalls(t *testing.T) {
 	}
 }
 
-// stand-in is an object whose slot table has only the batch face's AddMany,
+// standIn is an object whose slot table has only the batch face's AddMany,
 // which stores room strings in all and then fails as a bag out of memory
 // does: it answers how many of the batch it stored and -1 for the rest.
+// Each string stored answers its place among all the calls' strings.
 type standIn struct {
-	table *[slotFindMany + 1]uintptr // first, as every object's slot table
-	room  int
-	calls []int // the count of each call
+	table  *[slotFindMany + 1]uintptr // first, as every object's slot table
+	room   int
+	calls  []int // the count of each call
+	passed int   // the strings of all calls so far
 }
 
 var (
 	standInSlots [slotFindMany + 1]uintptr
-	current      *standIn
+	current      *standIn // the one stand-in in use
 )
 
 func init() {
@@ -122,20 +125,30 @@ func init() {
 			answers[i] = -1
 			if current.room > 0 {
 				current.room--
-				answers[i] = int32(sum(current.calls) - int(count) + i)
+				answers[i] = int32(current.passed + i)
 				stored++
 			}
 		}
+		current.passed += int(count)
 		return uintptr(stored)
 	})
 }
 
-func sum(values []int) int {
-	total := 0
-	for _, value := range values {
-		total += value
-	}
-	return total
+var tooLong struct {
+	once sync.Once
+	text []byte
+}
+
+// tooLongText answers a text longer than a slot's 32-bit length, the low
+// half of whose length would name a text of 3 bytes, or nil on windows/386,
+// which has none. Its bytes are the system's zero pages, never touched.
+func tooLongText() []byte {
+	tooLong.once.Do(func() {
+		if length := uint64(1<<32 + 3); length <= math.MaxInt {
+			tooLong.text = make([]byte, length)
+		}
+	})
+	return tooLong.text
 }
 
 // numberedBytes answers numbered(count) as byte slices, with extra in place
@@ -152,10 +165,7 @@ func numberedBytes(count, at int, extra []byte) [][]byte {
 }
 
 func TestAddStringsStopsAtTheStringTheBagCannotStore(t *testing.T) {
-	var tooLong []byte // more than a slot's 32-bit length: only windows/amd64 has them
-	if length := uint64(math.MaxInt32 + 1); length <= math.MaxInt {
-		tooLong = make([]byte, length) // the system's zero pages, never touched
-	}
+	tooLong := tooLongText()
 	cases := []struct {
 		name    string
 		texts   [][]byte
@@ -212,5 +222,37 @@ func TestLengthsBeyondThirtyTwoBitsAreRefused(t *testing.T) {
 		if got := lengthOf(int(c.length)); got != c.expected {
 			t.Errorf("lengthOf(%d): got %d, expected %d", c.length, got, c.expected)
 		}
+	}
+}
+
+func TestTextsTooLongForASlotAreRefused(t *testing.T) {
+	tooLong := tooLongText()
+	if tooLong == nil {
+		t.Skip("no such text on this architecture")
+	}
+	face := newFace(t)
+	cases := []struct {
+		call   string
+		answer int32
+	}{
+		{"Add", face.Add(tooLong)},
+		{"Find", face.Find(tooLong)},
+		{"Contains", map[bool]int32{true: -1, false: 0}[face.Contains(tooLong)]},
+		{"AddBytes", face.AddBytes(tooLong)},
+		{"FindBytes", face.FindBytes(tooLong)},
+		{"ContainsBytes", map[bool]int32{true: -1, false: 0}[face.ContainsBytes(tooLong)]},
+		{"FindStrings", FindStrings(face, [][]byte{tooLong})[0]},
+	}
+	for _, c := range cases {
+		expected := int32(-1)
+		if strings.HasPrefix(c.call, "Contains") {
+			expected = 0
+		}
+		if c.answer != expected {
+			t.Errorf("%s of a text of %d bytes: got %d, expected %d", c.call, len(tooLong), c.answer, expected)
+		}
+	}
+	if face.Count() != 0 {
+		t.Errorf("Count after them: got %d, expected 0", face.Count())
 	}
 }

@@ -8,7 +8,7 @@
 // it is handed the very keys the Go caller packs, in the same order, packs
 // them the same way into batches of the same size and calls the same slots
 // of a bag of the same library. Every figure is the median of the rounds,
-// and each Go/C the median of the rounds' own ratios.
+// each Go/C the median of the rounds' own ratios.
 package main
 
 import (
@@ -217,34 +217,41 @@ type row struct {
 	addRate, findRate []float64
 }
 
-// timeRow times the row once: each caller adds and finds, C first in odd
-// rounds, so that neither always meets the machine as the other left it.
+// timeRow times the row once: adds and finds of each caller in the order
+// Go, C, C, Go (C, Go, Go, C in odd rounds), so that a machine that grows
+// busier or quieter during the round weighs on both alike; each caller's
+// figure is the mean of its two.
 func (r *row) timeRow(round int, inOrder, shuffled keySet, full Bag, withC bool) error {
-	sides := 1
+	order := []int{0}
 	if withC {
-		sides = 2
-	}
-	var add, find [2]float64
-	for turn := 0; turn < sides; turn++ {
-		side := turn
-		if withC && round%2 == 1 {
-			side = 1 - turn
+		order = []int{0, 1, 1, 0}
+		if round%2 == 1 {
+			order = []int{1, 0, 0, 1}
 		}
+	}
+	var add, find, runs [2]float64
+	for _, side := range order {
 		addWay, findWay := r.goAdd, r.goFind
 		if side == 1 {
 			addWay, findWay = r.cAdd, r.cFind
 		}
-		var err error
-		if add[side], err = timeAdds(addWay, inOrder, r.size); err != nil {
-			return fmt.Errorf("%s adds, %s: %v", []string{"Go", "C"}[side], r.label, err)
+		added, err := timeAdds(addWay, inOrder, r.size)
+		if err != nil {
+			return fmt.Errorf("%s adds, %s: %v", callers[side], r.label, err)
 		}
-		if find[side], err = timeFinds(findWay, full, shuffled, r.size); err != nil {
-			return fmt.Errorf("%s finds, %s: %v", []string{"Go", "C"}[side], r.label, err)
+		found, err := timeFinds(findWay, full, shuffled, r.size)
+		if err != nil {
+			return fmt.Errorf("%s finds, %s: %v", callers[side], r.label, err)
 		}
+		add[side] += added
+		find[side] += found
+		runs[side]++
 	}
-	for side := 0; side < sides; side++ {
-		r.adds[side] = append(r.adds[side], add[side])
-		r.finds[side] = append(r.finds[side], find[side])
+	for side := range callers {
+		if runs[side] > 0 {
+			r.adds[side] = append(r.adds[side], add[side]/runs[side])
+			r.finds[side] = append(r.finds[side], find[side]/runs[side])
+		}
 	}
 	if withC {
 		r.addRate = append(r.addRate, add[0]/add[1])
@@ -252,6 +259,8 @@ func (r *row) timeRow(round int, inOrder, shuffled keySet, full Bag, withC bool)
 	}
 	return nil
 }
+
+var callers = [2]string{"Go", "C"}
 
 // timeCalls times keys keys and prints the table; it answers the exit
 // status: 1 when a caller's answers were wrong.

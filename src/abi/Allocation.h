@@ -1,6 +1,7 @@
 // The one seam through which every object, array and string handle is
 // allocated, so that tests can count what is live and make the Nth
-// allocation fail. Production code never arms a fault; the cost is a counter.
+// allocation fail. Production code never watches: then the seam is the
+// allocator and one test of a flag.
 #pragma once
 
 #include "abi/Platform.h"
@@ -26,9 +27,15 @@ enum class FaultMode {
 };
 
 struct AllocationStats {
-    uint64_t requests;  // allocations asked for since the process started
+    uint64_t requests;  // allocations asked for since the watching began
     int64_t live;       // allocations made and not yet freed
 };
+
+// Counts every allocation from now on; a program that reads the counters
+// calls it before its first allocation (the tests' support does, before
+// main), since a block made unwatched and freed watched would count as one
+// freed too many. Arming a fault watches too.
+void WatchAllocations();
 
 AllocationStats CurrentAllocations();
 

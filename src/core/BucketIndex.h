@@ -1,15 +1,14 @@
 // The bag's buckets, one per slot of the table: for each, the handle of the
-// record that heads its chain and four bits of marks, both picked by a
+// record that heads its chain and a byte of marks, both picked by a
 // string's spread (the bag's chain hash of its bytes).
 //
 // The bucket is the spread's high bits scaled to the bucket count (a
-// multiply, no division); the mark is one of four bits picked by its low
-// two bits, which the bucket leaves unused. A bucket's marks are the or of
+// multiply, no division); the mark is one of eight bits picked by its low
+// three bits, which the bucket leaves unused. A bucket's marks are the or of
 // the marks of every string on its chain, so a lookup of an absent string
-// mostly ends on them, in an array an eighth the size of the heads (two
-// buckets share a byte), without reading a record: at one string per bucket
-// the marks let about one miss in seven on to the chain, and cost under a
-// byte per string. A zeroed index is an empty table.
+// mostly ends on them, in an array a quarter the size of the heads, without
+// reading a record; eight bits let half as many misses on to a chain as four
+// would, for half a byte a bucket more. A zeroed index is an empty table.
 //
 // Lookups on other threads may read heads and marks while a keyed switch
 // zeroes and refills them in place (ZeroShared, Push): every word of theirs
@@ -19,14 +18,15 @@
 #include "abi/Block.h"
 #include "core/RecordHandle.h"
 #include "core/SharedWord.h"
-#include "core/TextArena.h"
 
 #include <cstdint>
 
 class BucketIndex {
 public:
+    static constexpr uint32_t kMarkBits = 8;
+
     // count empty buckets in place of none; false when they cannot be had.
-    bool allocate(uint32_t count) { return heads_.allocate(count) && marks_.allocate(count / 2 + count % 2); }
+    bool allocate(uint32_t count) { return heads_.allocate(count) && marks_.allocate(count); }
     void swap(BucketIndex& other) noexcept {
         heads_.swap(other.heads_);
         marks_.swap(other.marks_);
@@ -53,29 +53,26 @@ public:
         const uint32_t b = BucketOf(spread);
         return (MarksOf(b) & MarkOf(spread)) == 0 ? kNoRecord : LoadShared(heads_[b]);
     }
-    // Puts the record, named by handle, whose bytes have this spread, at the
-    // head of its chain.
-    void Push(TextRecord& record, RecordHandle handle, uint32_t spread) {
+    // Puts the record named by handle, whose bytes have this spread, at the
+    // head of its chain; next is that record's link to the rest of it.
+    void Push(RecordHandle& next, RecordHandle handle, uint32_t spread) {
         const uint32_t b = BucketOf(spread);
-        StoreShared(record.next, LoadShared(heads_[b]));
+        StoreShared(next, LoadShared(heads_[b]));
         StoreShared(heads_[b], handle);
         // One writer at a time: a load and a store, no locked or.
-        StoreShared(marks_[b / 2], static_cast<uint8_t>(LoadShared(marks_[b / 2]) | MarkOf(spread) << ShiftOf(b)));
+        StoreShared(marks_[b], static_cast<uint8_t>(LoadShared(marks_[b]) | MarkOf(spread)));
     }
 
     uint32_t BucketOf(uint32_t spread) const {
         return static_cast<uint32_t>((uint64_t{spread} * heads_.length()) >> 32);
     }
-    static uint8_t MarkOf(uint32_t spread) { return static_cast<uint8_t>(1u << (spread & 3u)); }
-    // The four bits of marks of bucket b.
-    uint8_t MarksOf(uint32_t b) const { return static_cast<uint8_t>((LoadShared(marks_[b / 2]) >> ShiftOf(b)) & 0xFu); }
+    static uint8_t MarkOf(uint32_t spread) { return static_cast<uint8_t>(1u << (spread & (kMarkBits - 1))); }
+    // The marks of bucket b.
+    uint8_t MarksOf(uint32_t b) const { return LoadShared(marks_[b]); }
     // What bucket b's chain begins with, for the layout checks of tests.
     RecordHandle HeadOf(uint32_t b) const { return LoadShared(heads_[b]); }
 
 private:
-    // An even bucket's marks are the low half of their byte, an odd one's the high.
-    static uint32_t ShiftOf(uint32_t b) { return (b & 1u) * 4u; }
-
     com::Block<RecordHandle> heads_;
     com::Block<uint8_t> marks_;
 };

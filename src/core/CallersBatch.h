@@ -8,6 +8,16 @@
 #include <cstdint>
 #include <string_view>
 
+// The caller's bytes as a string, or false for a caller's error: a negative
+// length, or no bytes for a positive one. Length 0 is the empty string
+// whatever bytes is. The one rule of the bytes and batch faces alike.
+inline bool CallersBytes(const void* bytes, int32_t length, std::string_view& text) {
+    if (length < 0 || (bytes == nullptr && length != 0)) return false;
+    // Of length 0 it reads nothing, so null or any pointer makes the empty string.
+    text = std::string_view(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
+    return true;
+}
+
 class CallersBatch {
 public:
     CallersBatch(const void* bytes, const int32_t* lengths, int32_t count, int32_t* indices)
@@ -22,13 +32,15 @@ public:
         if (count_ == 0) return true;
         if (lengths_ == nullptr || indices_ == nullptr) return false;
         // Every length is below 2^31 and so are there strings: the sum fits.
+        // Each string is checked as a single one with the batch's bytes:
+        // null bytes hold no string with bytes to read.
         uint64_t total = 0;
+        std::string_view text;
         for (int32_t i = 0; i < count_; ++i) {
-            if (lengths_[i] < 0) return false;
+            if (!CallersBytes(bytes_, lengths_[i], text)) return false;
             total += static_cast<uint64_t>(lengths_[i]);
         }
         if (total == 0) return true;
-        if (bytes_ == nullptr) return false;
         const auto room = static_cast<uint64_t>(UINTPTR_MAX - reinterpret_cast<uintptr_t>(bytes_));
         return total <= room;
     }
@@ -45,12 +57,13 @@ public:
     template <class Answer>
     int32_t AnswerUntil(Answer answer, int32_t failed) const {
         const char* next = bytes_;
+        std::string_view text;
         for (int32_t i = 0; i < count_; ++i) {
-            const auto length = static_cast<std::size_t>(lengths_[i]);
-            const int32_t index = answer(length == 0 ? std::string_view() : std::string_view(next, length));
+            CallersBytes(next, lengths_[i], text);  // Valid() held
+            const int32_t index = answer(text);
             if (index == failed) return Fail(i, failed);
             indices_[i] = index;
-            next += length;
+            next += text.size();
         }
         return count_;
     }

@@ -33,7 +33,7 @@ public:
     // The phase a walk starts from; the spread it names is Of(text, phase).
     Phase Current() const { return phase_.load(std::memory_order_acquire); }
     uint32_t Of(std::string_view text, Phase phase) const {
-        return phase == Phase::kKeyed ? KeyedSpreadOf(text, key_) : SpreadOf(text);
+        return phase == Phase::kKeyed ? KeyedUnderOwnKey(text) : SpreadOf(text);
     }
     // For callers that no switch can overlap: Adds, the bag's own rebuilds,
     // its inspector.
@@ -74,6 +74,9 @@ public:
     void Abandon() { phase_.store(Phase::kUnkeyed, std::memory_order_release); }
 
 private:
+    // Out of line, so that the unkeyed spread, which almost every bag keeps,
+    // inlines into every lookup without the keyed hash's registers.
+    [[gnu::noinline]] uint32_t KeyedUnderOwnKey(std::string_view text) const { return KeyedSpreadOf(text, key_); }
     // The C++ runtime's yield would link its thread library into the DLL,
     // with the imports that brings; Sleep(0) is the system's own.
     static void GiveWayToOtherThreads() {

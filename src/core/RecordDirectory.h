@@ -4,9 +4,12 @@
 // finds index i with a shift and a mask. Pages stay when the bag is cleared.
 //
 // A slot is four bytes on either architecture: the record's block, counted
-// from the block of its page's first record, above its unit in that block.
-// A page's records lie in consecutive blocks but for the few small blocks
-// a refill skips, so the distance fits its kDistanceBits with room to spare.
+// from its page's floor block (the arena's FloorBlock when the page's first
+// record arrived, which no later record of the page lies before), above its
+// unit in that block. A page's records lie in the blocks the arena filled
+// or put beside while its kPageSlots records arrived, one new block a record
+// at most, and the few small blocks a refill skips, so the distance fits
+// kDistanceBits with room to spare.
 #pragma once
 
 #include "abi/Allocation.h"
@@ -22,6 +25,7 @@ public:
     static constexpr uint32_t kPageBits = 10;
     static constexpr uint32_t kPageSlots = 1u << kPageBits;
     static constexpr uint32_t kDistanceBits = 32 - kUnitBits;
+    static_assert(kPageSlots + 64 < (1u << kDistanceBits), "a page's records always lie within its reach");
 
     RecordDirectory() = default;
     RecordDirectory(const RecordDirectory&) = delete;
@@ -30,41 +34,32 @@ public:
 
     // Makes sure put(index, ...) needs no memory; false when its page cannot
     // be had. index is at most one past the highest index put so far.
-    bool reserve(int32_t index) {
-        const std::size_t page = PageOf(index);
-        if (page < pages_.size()) return true;
-        assert(page == pages_.size() && spare_ == nullptr);
-        if (!pages_.reserve_one()) return false;
-        spare_ = static_cast<uint32_t*>(com::AllocateMemory(kPageSlots * sizeof(uint32_t)));
-        if (spare_ != nullptr) return true;
-        pages_.unreserve();
-        return false;
-    }
+    bool reserve(int32_t index) { return HasPage(index) || ReservePage(index); }
+    // Whether index's page is there already.
+    bool HasPage(int32_t index) const { return PageOf(index) < pages_.size(); }
     // Gives back what reserve got and no put used.
     void unreserve() {
         com::FreeMemory(spare_);
         spare_ = nullptr;
         pages_.unreserve();
     }
-    // Index's record lies at place; reserve(index) must come first.
-    void put(int32_t index, RecordPlace place) {
+    // Index's record lies at place, in a block at or after floor, as every
+    // later record of its page will; reserve(index) must come first.
+    void put(int32_t index, RecordPlace place, std::size_t floor) {
         const std::size_t p = PageOf(index);
-        if (p == pages_.size()) {
-            pages_.push_back({spare_, place.block});
-            spare_ = nullptr;
-        }
+        if (p == pages_.size()) AdoptSpare();
         Page& page = pages_[p];
         const uint32_t slot = SlotOf(index);
-        if (slot == 0) page.firstBlock = place.block;
-        const std::size_t distance = place.block - page.firstBlock;
-        assert(place.block >= page.firstBlock && distance < (std::size_t{1} << kDistanceBits));
+        if (slot == 0) page.floorBlock = floor;
+        const std::size_t distance = place.block - page.floorBlock;
+        assert(place.block >= page.floorBlock && distance < (std::size_t{1} << kDistanceBits));
         page.slots[slot] = static_cast<uint32_t>(distance << kUnitBits) | place.unit;
     }
     // Where index's record lies; index below the count of strings put.
     RecordPlace PlaceOf(int32_t index) const {
         const Page& page = pages_[PageOf(index)];
         const uint32_t slot = page.slots[SlotOf(index)];
-        return {page.firstBlock + (slot >> kUnitBits), slot & kUnitMask};
+        return {page.floorBlock + (slot >> kUnitBits), slot & kUnitMask};
     }
 
     std::size_t PageCount() const { return pages_.size(); }
@@ -79,11 +74,26 @@ public:
 private:
     struct Page {
         uint32_t* slots;
-        std::size_t firstBlock;  // the block of the record of the page's first index
+        std::size_t floorBlock;  // no record of the page lies in an earlier block
     };
 
     static std::size_t PageOf(int32_t index) { return static_cast<uint32_t>(index) >> kPageBits; }
     static uint32_t SlotOf(int32_t index) { return static_cast<uint32_t>(index) & (kPageSlots - 1); }
+
+    // A page for the first index of its range, once in kPageSlots strings.
+    [[gnu::noinline]] bool ReservePage(int32_t index) {
+        assert(PageOf(index) == pages_.size() && spare_ == nullptr);
+        (void)index;
+        if (!pages_.reserve_one()) return false;
+        spare_ = static_cast<uint32_t*>(com::AllocateMemory(kPageSlots * sizeof(uint32_t)));
+        if (spare_ != nullptr) return true;
+        pages_.unreserve();
+        return false;
+    }
+    [[gnu::noinline]] void AdoptSpare() {
+        pages_.push_back({spare_, 0});
+        spare_ = nullptr;
+    }
 
     GrowingArray<Page> pages_;
     uint32_t* spare_ = nullptr;  // got by reserve, placed by the put that needs it

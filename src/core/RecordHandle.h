@@ -1,10 +1,12 @@
 // How a bag names one of its records in four bytes, on 32-bit and 64-bit
 // processes alike: chain links and bucket heads hold a RecordHandle, the
-// directory a slot relative to its page (RecordDirectory).
+// directory a slot of the same split relative to its page
+// (RecordDirectory). Every constant of the split is here; the arena's block
+// sizes and the directory's slots derive theirs from these.
 //
 // A record's place is its block's number and its offset in that block in
-// 4-byte units (records are 4-aligned and begin in the first 64 KiB of their
-// block). A handle is one of:
+// units of kUnitBytes (records are 4-aligned, and a regular block is no
+// larger than a unit number reaches). A handle is one of:
 //   0                  no record (the end of a chain, an empty bucket);
 //   top bit clear      a located handle: block << kUnitBits | unit, for the
 //                      records of blocks 0 .. kLocatedBlocks - 1, read with
@@ -12,11 +14,13 @@
 //   top bit set        an index handle: the top bit and the record's index,
 //                      for records in later blocks, read through the
 //                      directory.
-// Located handles reach the first 2^17 blocks, at most 8 GiB of records; no
-// record's unit is 0 (each block's first word is its own), so no located
-// handle is 0. Index handles reach every index a bag gives (0 .. 2^31 - 2),
-// so neither the number of strings nor their total bytes ever runs out of
-// handles: beyond the first 8 GiB a chain step costs one directory read more.
+// Located handles reach the first kLocatedBlocks (2^17) blocks, which is 8
+// GiB of regular blocks, more where long strings have blocks of their own
+// among them; no record's unit is 0 (each block's first word is its own), so
+// no located handle is 0. Index handles reach every index a bag gives
+// (0 .. 2^31 - 2), so neither the number of strings nor their total bytes
+// ever runs out of handles: beyond the located blocks a chain step costs
+// one directory read more.
 #pragma once
 
 #include <cstddef>
@@ -25,10 +29,13 @@
 using RecordHandle = uint32_t;
 
 constexpr RecordHandle kNoRecord = 0;
+constexpr std::size_t kUnitBytes = 4;
 constexpr uint32_t kUnitBits = 14;
 constexpr uint32_t kUnitMask = (1u << kUnitBits) - 1;
 constexpr RecordHandle kIndexHandleBit = 0x80000000u;
-constexpr std::size_t kLocatedBlocks = std::size_t{1} << (31 - kUnitBits);
+// The block numbers a located handle has room for below the index bit.
+constexpr uint32_t kBlockBits = 31 - kUnitBits;
+constexpr std::size_t kLocatedBlocks = std::size_t{1} << kBlockBits;
 
 static_assert((((kLocatedBlocks - 1) << kUnitBits) | kUnitMask) < kIndexHandleBit,
               "a located handle never has the top bit of an index handle");

@@ -1,31 +1,27 @@
 // Byte-string equality as the bag's lookups need it.
 #pragma once
 
+#include "core/TextWords.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <string_view>
 
 // How many leading bytes of two texts of size bytes each are equal, as far
 // as a compare four bytes at a time in place sees it: size when all are, else
-// the offset of the first word (or last byte) that differs. The C runtime's
-// memcmp may go byte by byte, and texts usually differ in their first word.
+// the offset of the first word (or of the last one to three bytes) that
+// differs. The C runtime's memcmp may go byte by byte, and texts usually
+// differ in their first word. The last one to three bytes are compared in
+// the text's last word, which overlaps words already found equal, so the
+// compare stays a load and a test whatever the length.
 inline std::size_t SameLeadingBytes(const char* left, const char* right, std::size_t size) {
+    constexpr std::size_t kWord = sizeof(uint32_t);
+    if (size < kWord) return size == 0 || text_words::ShortText(left, size) == text_words::ShortText(right, size) ? size : 0;
+    // Every word before the last, then the last, which overlaps the one
+    // before unless size is a multiple of four.
+    const std::size_t last = size - kWord;
     std::size_t i = 0;
-    for (; i + sizeof(uint32_t) <= size; i += sizeof(uint32_t)) {
-        uint32_t a;
-        uint32_t b;
-        std::memcpy(&a, left + i, sizeof a);
-        std::memcpy(&b, right + i, sizeof b);
-        if (a != b) return i;
+    for (; i < last; i += kWord) {
+        if (text_words::Word(left + i) != text_words::Word(right + i)) return i;
     }
-    for (; i < size; ++i) {
-        if (left[i] != right[i]) return i;
-    }
-    return size;
-}
-
-// Equal lengths and equal bytes; the lengths usually differ or the first word does.
-inline bool SameBytes(std::string_view left, std::string_view right) {
-    return left.size() == right.size() && SameLeadingBytes(left.data(), right.data(), left.size()) == left.size();
+    return text_words::Word(left + last) == text_words::Word(right + last) ? size : i;
 }

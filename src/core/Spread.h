@@ -9,9 +9,10 @@
 // craft texts that collide under it.
 #pragma once
 
+#include "core/TextWords.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace spread {
@@ -23,12 +24,6 @@ constexpr uint32_t kStart = 0;
 // shifts between them every input bit reaches every output bit.
 constexpr uint32_t kAvalancheFirst = 0x85EBCA6Bu;
 constexpr uint32_t kAvalancheSecond = 0xC2B2AE35u;
-
-inline uint32_t Word(const unsigned char* bytes) {
-    uint32_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
 
 inline uint32_t Step(uint32_t state, uint32_t word) { return (state ^ word) * kWordMultiplier; }
 
@@ -48,21 +43,16 @@ inline uint32_t Finish(uint32_t state, std::size_t length) {
 }  // namespace spread
 
 inline uint32_t SpreadOf(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const char* bytes = text.data();
     std::size_t left = text.size();
     uint32_t state = spread::kStart;
     // Eight bytes a turn: two words whose loads do not wait for each other.
     for (; left >= 8; left -= 8, bytes += 8)
-        state = spread::Step(spread::Step(state, spread::Word(bytes)), spread::Word(bytes + 4));
+        state = spread::Step(spread::Step(state, text_words::Word(bytes)), text_words::Word(bytes + 4));
     if (left >= 4) {
-        state = spread::Step(state, spread::Word(bytes));
+        state = spread::Step(state, text_words::Word(bytes));
         left -= 4;
-        bytes += 4;
     }
-    if (left > 0) {
-        uint32_t last = 0;
-        for (std::size_t i = 0; i < left; ++i) last |= uint32_t{bytes[i]} << (8 * i);
-        state = spread::Step(state, last);
-    }
+    if (left > 0) state = spread::Step(state, text_words::Tail(text.data(), text.size()));
     return spread::Finish(state, text.size());
 }

@@ -2,26 +2,30 @@
 // of one string allocation each: a new string usually costs no allocation,
 // and emptying or destroying the bag frees a few blocks, not every string.
 //
-// Each string is a TextRecord: its place on its bucket's chain and its
-// index, then its length and bytes, the length just before the bytes as in a
-// string handle; 12 bytes of header and the bytes, padded to 4, on either
-// architecture. A lookup reads the head record from the bucket and finds the
-// length and (for short texts) the bytes on the same cache line. Records
-// follow each other in index order, block by block in the order of the
-// table of blocks, so growth relinks the chains by walking the blocks.
+// Each string is a TextRecord: its place on its bucket's chain, then its
+// length and index packed in one word, then its bytes, padded to 4: 8 bytes
+// of header on either architecture for the strings of fewer than 255 bytes
+// and of an index below 2^24, 16 for the others, which keep length and index
+// in words of their own. A lookup reads the head record from the bucket and
+// finds the length and (for short texts) the bytes on the same cache line.
 //
-// A block's first word holds how far its records reach (in 4-byte units),
-// written when the next record goes to a later block; the block that takes
-// records now keeps that in used_ instead, and every later block is empty.
-// Regular blocks double in size from kFirstBlockBytes to kLargestBlockBytes;
-// a record longer than that gets a block of its own, placed right after the
-// current one. rewind (the bag's Clear) frees those blocks of one record and
-// keeps the others, which the next records fill again from the first; a
-// record skips a kept block too small for it, which stays empty.
+// Regular blocks double in size from kFirstBlockBytes to kLargestBlockBytes
+// and take records one after the other, in index order; each block's first
+// word holds how far its records reach (in 4-byte units). A record longer
+// than a regular block takes gets a block of its own, put right after the
+// regular block that takes records now (the current one), which goes on
+// taking the short strings that follow: a few long strings among many
+// short ones cost their own bytes, not a block of short ones each. So the
+// records of index order lie in the current block and the long blocks after
+// it, and the bag relinks its chains through its directory, not block by
+// block. rewind (the bag's Clear) frees the long blocks and keeps the
+// regular ones, which the next records fill again from the first; a record
+// skips a kept block too small for it, which stays empty.
 //
 // reserve gets the block a record needs, and room for it in the table,
 // before the bag changes anything, so an Add that fails for memory leaves the
-// arena as it was.
+// arena as it was. The common case, a record that fits the current block,
+// stays inline in both; the rest is out of line.
 #pragma once
 
 #include "abi/Allocation.h"
@@ -37,18 +41,65 @@
 #include <string_view>
 
 struct TextRecord {
-    RecordHandle next;  // the record of next lower index on the same chain; kNoRecord at its end
-    int32_t index;      // of the string in the bag
-    uint32_t length;    // of the bytes that follow
+    // The length field of the packed word: a length below kLongForm, or
+    // kLongForm for a record whose length and index follow in words of their own.
+    static constexpr uint32_t kLengthBits = 8;
+    static constexpr uint32_t kLongForm = (1u << kLengthBits) - 1;
+    // Indices that the packed word holds beside a length.
+    static constexpr int64_t kPackedIndices = int64_t{1} << (32 - kLengthBits);
+    static constexpr std::size_t kPackedHeaderBytes = 8;
+    static constexpr std::size_t kLongHeaderBytes = 16;
 
-    const char* Bytes() const { return reinterpret_cast<const char*>(this + 1); }
-    std::string_view Text() const { return {Bytes(), length}; }
+    RecordHandle next;  // the record of next lower index on the same chain; kNoRecord at its end
+    uint32_t packed;    // index << kLengthBits | length, or kLongForm
+
+    static constexpr bool Packs(std::size_t length, int32_t index) {
+        return length < kLongForm && index < kPackedIndices;
+    }
+    static constexpr std::size_t HeaderBytes(std::size_t length, int32_t index) {
+        return Packs(length, index) ? kPackedHeaderBytes : kLongHeaderBytes;
+    }
+
+    bool Packed() const { return (packed & kLongForm) != kLongForm; }
+    uint32_t Length() const { return Packed() ? packed & kLongForm : LongWord(0); }
+    int32_t Index() const { return static_cast<int32_t>(Packed() ? packed >> kLengthBits : LongWord(1)); }
+    const char* Bytes() const {
+        return reinterpret_cast<const char*>(this) + (Packed() ? kPackedHeaderBytes : kLongHeaderBytes);
+    }
+    std::string_view Text() const { return {Bytes(), Length()}; }
+    // What a record of length bytes holds in its length field when it is
+    // packed; no record's field is kNotPacked, so a longer text matches none.
+    static constexpr uint32_t kNotPacked = kLongForm + 1;
+    static constexpr uint32_t PackedField(std::size_t length) {
+        return length < kLongForm ? static_cast<uint32_t>(length) : kNotPacked;
+    }
+    uint32_t Field() const { return packed & kLongForm; }
+    // A packed record's bytes and index.
+    const char* PackedBytes() const { return reinterpret_cast<const char*>(this) + kPackedHeaderBytes; }
+    int32_t PackedIndex() const { return static_cast<int32_t>(packed >> kLengthBits); }
+    // Whether a record whose field is not the packed field of length holds
+    // length bytes all the same, in its own words.
+    bool LongOfLength(std::size_t length) const { return Field() == kLongForm && LongWord(0) == length; }
+    // The bytes, when the record holds length of them; null otherwise. A
+    // packed record of another length is told at its packed word alone.
+    const char* BytesIfLength(std::size_t length) const {
+        if (Field() == PackedField(length)) return PackedBytes();
+        return LongOfLength(length) ? reinterpret_cast<const char*>(this) + kLongHeaderBytes : nullptr;
+    }
+
+private:
+    uint32_t LongWord(std::size_t i) const {
+        uint32_t word;
+        std::memcpy(&word, reinterpret_cast<const char*>(this) + kPackedHeaderBytes + 4 * i, sizeof word);
+        return word;
+    }
 };
-static_assert(sizeof(TextRecord) == 12 && alignof(TextRecord) == 4, "one record layout on 32-bit and 64-bit");
+static_assert(sizeof(TextRecord) == TextRecord::kPackedHeaderBytes && alignof(TextRecord) == 4,
+              "one record layout on 32-bit and 64-bit");
 
 class TextArena {
 public:
-    static constexpr std::size_t kUnitBytes = 4;
+    static constexpr std::size_t kUnitBytes = ::kUnitBytes;
     static constexpr std::size_t kFirstBlockBytes = 512;
     // Every record of a regular block begins at a unit a handle can name.
     static constexpr std::size_t kLargestBlockBytes = kUnitBytes << kUnitBits;
@@ -61,18 +112,40 @@ public:
     TextArena& operator=(const TextArena&) = delete;
     ~TextArena() { release(); }
 
-    // Makes sure the next append of length bytes needs no memory; false when
-    // what it needs cannot be had.
-    bool reserve(std::size_t length);
+    static constexpr std::size_t RecordBytes(std::size_t length, int32_t index) {
+        return (TextRecord::HeaderBytes(length, index) + length + kUnitBytes - 1) / kUnitBytes * kUnitBytes;
+    }
+
+    // Makes sure the next append of length bytes at index needs no memory;
+    // false when what it needs cannot be had.
+    bool reserve(std::size_t length, int32_t index) {
+        return Fits(length, index) || (length <= kLongestText && ReserveElsewhere(length, index));
+    }
+    // Whether the next append of length bytes at index fits the current block.
+    bool Fits(std::size_t length, int32_t index) const {
+        return length <= kLongestText && RecordBytes(length, index) <= room_;
+    }
     // Gives back what reserve got and no append used.
     void unreserve();
-    // The new record, after every other; reserve(text.size()) must come first.
-    RecordPlace append(std::string_view text, int32_t index);
+    // The new record; reserve(text.size(), index) must come first.
+    RecordPlace append(std::string_view text, int32_t index) {
+        const std::size_t recordBytes = RecordBytes(text.size(), index);
+        if (recordBytes > room_) return AppendElsewhere(text, index);
+        const RecordPlace place{base_ - 1, static_cast<uint32_t>(used_ / kUnitBytes)};
+        Write(currentBytes_ + used_, text, index);
+        used_ += recordBytes;
+        room_ -= recordBytes;
+        SetEnd(currentBytes_, used_);
+        return place;
+    }
     // Empties the arena: frees the blocks of one long record each and keeps
     // the others for the records to come.
     void rewind();
     // Frees every block; the arena is empty and starts small again.
     void release();
+
+    // No record appended from now on lies in a block before this one.
+    std::size_t FloorBlock() const { return base_ == 0 ? 0 : base_ - 1; }
 
     TextRecord& At(RecordPlace place) const {
         return *reinterpret_cast<TextRecord*>(blocks_[place.block].bytes + place.unit * kUnitBytes);
@@ -82,13 +155,12 @@ public:
     RecordHandle HandleOf(RecordPlace place, int32_t index) const {
         return place.block < locatedBlocks_ ? LocatedHandle(place) : IndexHandle(index);
     }
-    // Every record, oldest first, with its place.
+    // Every record with its place, block by block (which is not index order).
     template <class Visit>
     void ForEach(Visit visit) const;
 
     std::size_t BlockCount() const { return blocks_.size(); }
     bool BlockTableFull() const { return blocks_.size() == blocks_.capacity(); }
-    std::size_t LocatedBlocks() const { return locatedBlocks_; }
     // Gives index handles to the records of blocks from count on, so tests
     // reach those handles without 8 GiB of text; only while empty.
     void LocateOnlyFirstBlocks(std::size_t count) {
@@ -101,16 +173,14 @@ private:
         unsigned char* bytes;
         std::size_t capacity;
     };
-    // The block a record of recordBytes goes to, and whether it is a new one.
+    // The block a record that does not fit the current one goes to.
     struct Target {
         std::size_t block;
-        bool fresh;
+        bool fresh;  // a new block, inserted there
     };
 
-    static constexpr std::size_t RecordBytes(std::size_t length) {
-        return (sizeof(TextRecord) + length + kUnitBytes - 1) / kUnitBytes * kUnitBytes;
-    }
     static constexpr bool IsLong(std::size_t recordBytes) { return recordBytes > kLargestBlockBytes - kUnitBytes; }
+    static bool IsRegular(const TextBlock& block) { return block.capacity <= kLargestBlockBytes; }
     static uint32_t EndOf(const unsigned char* block) {
         uint32_t units;
         std::memcpy(&units, block, sizeof units);
@@ -120,107 +190,51 @@ private:
         const auto units = static_cast<uint32_t>(usedBytes / kUnitBytes);
         std::memcpy(block, &units, sizeof units);
     }
+    static void Write(unsigned char* at, std::string_view text, int32_t index);
+
+    // Out of line (TextArena.cpp): once in many records.
     Target TargetFor(std::size_t recordBytes) const;
-    void MoveTo(Target target, std::size_t recordBytes);
+    bool ReserveElsewhere(std::size_t length, int32_t index);
+    RecordPlace AppendElsewhere(std::string_view text, int32_t index);
+    void MakeCurrent(std::size_t block);
 
     GrowingArray<TextBlock> blocks_;
-    std::size_t current_ = 0;  // the block that takes records, when there is one
-    std::size_t used_ = 0;     // bytes of block current_ in use, its first word included
+    // Blocks 0 .. base_ - 1 are the current regular block (base_ - 1) and
+    // those before it, base_ .. base_ + longAfter_ - 1 long blocks put after
+    // it, and every later block a kept regular one, still empty.
+    std::size_t base_ = 0;
+    std::size_t longAfter_ = 0;
+    unsigned char* currentBytes_ = nullptr;
+    std::size_t used_ = 0;  // bytes of the current block in use, its first word included
+    std::size_t room_ = 0;  // bytes left in it; 0 while there is none
     unsigned char* spare_ = nullptr;  // got by reserve, placed by the append that needs it
     std::size_t spareCapacity_ = 0;
     std::size_t nextBlockBytes_ = kFirstBlockBytes;
     std::size_t locatedBlocks_ = kLocatedBlocks;
 };
 
-inline TextArena::Target TextArena::TargetFor(std::size_t recordBytes) const {
-    if (current_ < blocks_.size() && blocks_[current_].capacity - used_ >= recordBytes) return {current_, false};
-    const std::size_t next = blocks_.size() == 0 ? 0 : current_ + 1;
-    if (IsLong(recordBytes)) return {next, true};
-    for (std::size_t b = next; b < blocks_.size(); ++b) {
-        if (blocks_[b].capacity - kUnitBytes >= recordBytes) return {b, false};
+inline void TextArena::Write(unsigned char* at, std::string_view text, int32_t index) {
+    const auto length = static_cast<uint32_t>(text.size());
+    if (TextRecord::Packs(text.size(), index)) {
+        new (at) TextRecord{kNoRecord, static_cast<uint32_t>(index) << TextRecord::kLengthBits | length};
+    } else {
+        new (at) TextRecord{kNoRecord, TextRecord::kLongForm};
+        std::memcpy(at + TextRecord::kPackedHeaderBytes, &length, sizeof length);
+        std::memcpy(at + TextRecord::kPackedHeaderBytes + 4, &index, sizeof index);
     }
-    return {blocks_.size(), true};
-}
-
-inline bool TextArena::reserve(std::size_t length) {
-    if (length > kLongestText) return false;
-    const std::size_t recordBytes = RecordBytes(length);
-    if (!TargetFor(recordBytes).fresh) return true;
-    assert(spare_ == nullptr && "each reserve is followed by its append or unreserve");
-    if (!blocks_.reserve_one()) return false;
-    const std::size_t capacity =
-        IsLong(recordBytes) ? kUnitBytes + recordBytes : std::max(nextBlockBytes_, kUnitBytes + recordBytes);
-    spare_ = static_cast<unsigned char*>(com::AllocateMemory(capacity));
-    if (spare_ == nullptr) {
-        blocks_.unreserve();
-        return false;
-    }
-    spareCapacity_ = capacity;
-    return true;
-}
-
-inline void TextArena::unreserve() {
-    com::FreeMemory(spare_);
-    spare_ = nullptr;
-    blocks_.unreserve();
-}
-
-inline void TextArena::MoveTo(Target target, std::size_t recordBytes) {
-    if (current_ < blocks_.size()) SetEnd(blocks_[current_].bytes, used_);
-    // Kept blocks passed over stay empty.
-    for (std::size_t b = current_ + 1; b < target.block && b < blocks_.size(); ++b) SetEnd(blocks_[b].bytes, kUnitBytes);
-    if (target.fresh) {
-        assert(spare_ != nullptr && spareCapacity_ >= kUnitBytes + recordBytes && "append needs its reserve");
-        blocks_.insert(target.block, {spare_, spareCapacity_});
-        spare_ = nullptr;
-        if (!IsLong(recordBytes) && nextBlockBytes_ < kLargestBlockBytes) nextBlockBytes_ *= 2;
-    }
-    current_ = target.block;
-    used_ = kUnitBytes;
-}
-
-inline RecordPlace TextArena::append(std::string_view text, int32_t index) {
-    const std::size_t recordBytes = RecordBytes(text.size());
-    const Target target = TargetFor(recordBytes);
-    if (target.fresh || target.block != current_) MoveTo(target, recordBytes);
-    const RecordPlace place{current_, static_cast<uint32_t>(used_ / kUnitBytes)};
-    unsigned char* at = blocks_[current_].bytes + used_;
-    used_ += recordBytes;
-    auto* record = new (at) TextRecord{kNoRecord, index, static_cast<uint32_t>(text.size())};
-    if (!text.empty()) std::memcpy(record + 1, text.data(), text.size());
-    return place;
+    if (!text.empty()) std::memcpy(at + TextRecord::HeaderBytes(text.size(), index), text.data(), text.size());
 }
 
 template <class Visit>
 void TextArena::ForEach(Visit visit) const {
-    for (std::size_t b = 0; b <= current_ && b < blocks_.size(); ++b) {
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
         const unsigned char* block = blocks_[b].bytes;
-        const std::size_t end = b == current_ ? used_ : EndOf(block) * kUnitBytes;
+        const std::size_t end = EndOf(block) * kUnitBytes;
         for (std::size_t at = kUnitBytes; at < end;) {
             const RecordPlace place{b, static_cast<uint32_t>(at / kUnitBytes)};
             TextRecord& record = At(place);
-            at += RecordBytes(record.length);
+            at += RecordBytes(record.Length(), record.Index());
             visit(record, place);
         }
     }
-}
-
-inline void TextArena::rewind() {
-    unreserve();
-    blocks_.retain([](const TextBlock& block) {
-        if (block.capacity <= kLargestBlockBytes) return true;
-        com::FreeMemory(block.bytes);
-        return false;
-    });
-    current_ = 0;
-    used_ = kUnitBytes;
-}
-
-inline void TextArena::release() {
-    unreserve();
-    for (std::size_t b = 0; b < blocks_.size(); ++b) com::FreeMemory(blocks_[b].bytes);
-    blocks_.release();
-    current_ = 0;
-    used_ = 0;
-    nextBlockBytes_ = kFirstBlockBytes;
 }

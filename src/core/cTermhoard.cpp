@@ -22,9 +22,14 @@ bool cTermhoard::Resize(int32_t requested) {
 
 template <class SpreadOf>
 void cTermhoard::RebuildChains(SpreadOf spreadOf) {
-    Texts.ForEach([this, &spreadOf](TextRecord& record, RecordPlace place) {
-        Buckets.Push(record, Texts.HandleOf(place, record.index), spreadOf(record.Text()));
-    });
+    // In index order, through the directory (long strings' blocks lie out of
+    // it): every chain runs from its highest index down, and each push links
+    // a record only to older ones.
+    for (int32_t i = 0; i < ItemCount; ++i) {
+        const RecordPlace place = Directory.PlaceOf(i);
+        TextRecord& record = Texts.At(place);
+        Buckets.Push(record.next, Texts.HandleOf(place, i), spreadOf(record.Text()));
+    }
 }
 
 bool cTermhoard::SwitchToKeyedSpread() {
@@ -58,11 +63,11 @@ int32_t cTermhoard::LocateAfterSwitch(std::string_view bytes) {
     }
 }
 
-bool cTermhoard::ReserveOneMore(std::size_t length) {
+bool cTermhoard::ReserveOneMoreElsewhere(std::size_t length) {
     if (ItemCount == INT32_MAX) return false;  // no index left to give
     // Room for the record first, then its directory slot, then the table,
     // each given back when a later one fails.
-    if (!Texts.reserve(length)) return false;
+    if (!Texts.reserve(length, ItemCount)) return false;
     if (!Directory.reserve(ItemCount)) {
         Texts.unreserve();
         return false;
@@ -90,8 +95,8 @@ int32_t cTermhoard::Insert(std::string_view bytes) {
 
     const int32_t index = ItemCount;
     const RecordPlace place = Texts.append(bytes, index);
-    Directory.put(index, place);
-    Buckets.Push(Texts.At(place), Texts.HandleOf(place, index), spread);
+    Directory.put(index, place, Texts.FloorBlock());
+    Buckets.Push(Texts.At(place).next, Texts.HandleOf(place, index), spread);
     ItemCount = index + 1;
     return index;
 }
@@ -128,19 +133,6 @@ BSTR STDMETHODCALLTYPE cTermhoard::Item(const int32_t* index) {
     com::CopyBytes(TextAt(k), copy);  // null when out of memory
     return copy;
 }
-
-namespace {
-
-// The caller's bytes as a string, or false for a caller's error: a negative
-// length, or no bytes for a positive one. Length 0 is the empty string
-// whatever bytes is.
-bool CallersBytes(const void* bytes, int32_t length, std::string_view& text) {
-    if (length < 0 || (bytes == nullptr && length > 0)) return false;
-    text = length == 0 ? std::string_view() : std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(length));
-    return true;
-}
-
-}  // namespace
 
 int32_t STDMETHODCALLTYPE cTermhoard::AddBytes(const void* bytes, int32_t length) {
     std::string_view text;

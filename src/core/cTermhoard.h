@@ -1,16 +1,19 @@
 // cTermhoard: an insertion-ordered bag of distinct byte strings.
 //
 // Layout (the same on 32-bit and 64-bit processes)
-//   Texts            one record per stored string (TextArena), in index
-//                    order: the handle of the next record on its chain, its
-//                    index, its length and its bytes; 12 bytes and the
-//                    bytes, padded to 4. Records never move.
+//   Texts            one record per stored string (TextArena): the handle of
+//                    the next record on its chain, its length and index
+//                    packed in one word, and its bytes, padded to 4; 8 bytes
+//                    and the bytes for strings under 255 bytes and indices
+//                    below 2^24, 16 and the bytes for the others. Records
+//                    never move; long strings get blocks of their own.
 //   Directory        a 4-byte slot per stored index, in pages of 1024 that
 //                    come as the count grows (RecordDirectory): where record i
-//                    lies, for Item, found by shift and mask.
+//                    lies, for Item, for index handles and for relinking the
+//                    chains in index order, found by shift and mask.
 //   Buckets          TableSize buckets (BucketIndex): per bucket the 4-byte
 //                    handle of the record that heads its chain, or none, and
-//                    four bits of marks, one of four bits of the spread of
+//                    a byte of marks, one of eight bits of the spread of
 //                    every string on its chain or-ed together. A zeroed index
 //                    is an empty table.
 //   Spread           the chain hash of the bytes (ChainHash): the unkeyed
@@ -21,8 +24,9 @@
 //   ItemCount,       0 <= ItemCount <= TableSize, TableSize a rung of the
 //   TableSize        ladder (53 at first).
 // A record handle (RecordHandle.h) is its block and offset for the records
-// of the first 2^17 blocks (8 GiB), its index beyond them; a directory slot
-// is relative to its page. Neither sets a limit of its own: the count stops
+// of the first 2^17 blocks (8 GiB of regular blocks, and the long strings'
+// own blocks among them), its index beyond them; a directory slot is
+// relative to its page. Neither sets a limit of its own: the count stops
 // at 2^31 - 1 strings, since indices are signed 32-bit (the Add of one more
 // answers -1), and the bytes at what memory holds, in a 64-bit process too.
 //
@@ -38,6 +42,10 @@
 // the bytes when growth relinks, rather than stored: the bytes of a short
 // string share the record's cache line, and the record stays short. A keyed
 // switch rebuilds the chains in place the same way, allocating nothing.
+// Both relink through the directory in index order. An Add of a new string
+// that finds room in the current block, the directory's page and the table
+// runs inline; getting a block, a page or a larger table is out of line,
+// once in many strings.
 //
 // Every walk, of Add and of the lookups of either face, books the records
 // it read in vain with the budget, which bounds their waste over any run of
@@ -147,8 +155,12 @@ private:
     // A lookup's walk again once a switch another thread makes has settled.
     [[gnu::cold, gnu::noinline]] int32_t LocateAfterSwitch(std::string_view bytes);
     // Gets everything one more string of length bytes needs; false, with
-    // nothing changed, when it cannot be had.
-    bool ReserveOneMore(std::size_t length);
+    // nothing changed, when it cannot be had. Inline while it needs nothing.
+    bool ReserveOneMore(std::size_t length) {
+        return (ItemCount < TableSize && Texts.Fits(length, ItemCount) && Directory.HasPage(ItemCount)) ||
+               ReserveOneMoreElsewhere(length);
+    }
+    [[gnu::noinline]] bool ReserveOneMoreElsewhere(std::size_t length);
     // Links every record anew, oldest first, into zeroed buckets, each at
     // the bucket spreadOf(bytes) picks.
     template <class SpreadOf>
@@ -173,11 +185,18 @@ private:
 
 [[gnu::always_inline]] inline cTermhoard::Walk cTermhoard::WalkChain(std::string_view bytes, uint32_t spread) const {
     std::size_t wasted = 0;
+    // A packed record of the same length is told by its packed word, and
+    // answers with the index it holds there.
+    const uint32_t field = TextRecord::PackedField(bytes.size());
     for (RecordHandle handle = Buckets.ChainOf(spread); handle != kNoRecord;) {
         const TextRecord& record = RecordOf(handle);
-        if (record.length == bytes.size()) {
+        if (record.Field() == field) {
+            const std::size_t same = SameLeadingBytes(record.PackedBytes(), bytes.data(), bytes.size());
+            if (same == bytes.size()) return {record.PackedIndex(), wasted};
+            wasted += same;
+        } else if (record.LongOfLength(bytes.size())) {
             const std::size_t same = SameLeadingBytes(record.Bytes(), bytes.data(), bytes.size());
-            if (same == bytes.size()) return {record.index, wasted};
+            if (same == bytes.size()) return {record.Index(), wasted};
             wasted += same;
         }
         wasted += WalkBudget::kRecordUnits;

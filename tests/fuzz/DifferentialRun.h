@@ -14,6 +14,7 @@
 #include "abi/ScopedFault.h"
 #include "fuzz/BagModel.h"
 #include "fuzz/ByteStream.h"
+#include "support/WatchedAllocations.h"
 #include "termhoard.h"
 
 #include <cstdint>

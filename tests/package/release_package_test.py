@@ -2,20 +2,23 @@
 """The release zips of one build as a user meets them: made by the build's
 package target, each checked against its SHA-256 file, and unpacked into one
 empty folder. The kit holds what it should and the files its README names;
-the symbols zip puts the DLL's symbols beside it, where addr2line finds them
-and names the bag's source lines; the ABI document names what the DLL
+the symbols zip puts the DLL's symbols beside it, the PDB and the DWARF
+file, where llvm-pdbutil, addr2line, gdb and winedbg find them and name the
+bag's functions and source lines; the ABI document names what the DLL
 imports; the documents' C and C++ snippets compile without a warning under
 MinGW-w64 and clang-cl; the README's recipes, run as written, build clients
 that work; and the MSVC-ABI clients and examples, built with clang-cl
 against the kit's Termhoard.lib, run."""
 import argparse
 import os
+import shutil
 
 from documented_imports import check_documented_imports
 from kit_consumer import consume_kit
 from kit_readme import check_readme_files, compile_snippets, follow_readme, write_snippets
 from package_files import Failure, check_checksum, fresh_folder, lines, make_package, members, run_test, unpack
-from symbols import check_debug_link, check_stripped, check_symbolizer
+from symbols import (build_crash_client, check_debug_link, check_debugger_backtrace, check_dwarf_version, check_gdb,
+                     check_pdb_lines, check_pdb_matches, check_stripped, check_symbolizer, traced_addresses)
 
 MSVC_PROGRAMS = ["msvc_c_client.exe", "msvc_cpp_client.exe", "ListWords.exe", "ListWordsCpp.exe"]
 SHARED_MEMBERS = [
@@ -33,7 +36,7 @@ ARCH_MEMBERS = [
     "lib/{arch}/Termhoard.def", "lib/{arch}/Termhoard.lib", "lib/{arch}/libTermhoard.dll.a",
     "lib/{arch}/pkgconfig/termhoard.pc",
 ]
-SYMBOLS_MEMBERS = ["bin/{arch}/Termhoard.dll.debug"]
+SYMBOLS_MEMBERS = ["bin/{arch}/Termhoard.dll.debug", "bin/{arch}/Termhoard.pdb"]
 
 
 def check_members(zip_path, folder, expected):
@@ -47,7 +50,8 @@ def check_members(zip_path, folder, expected):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     for option in ("build-dir", "work-dir", "source-dir", "package-name", "package-folder", "kit-system", "arch",
-                   "generator", "runner", "objdump", "objcopy", "nm", "addr2line", "c-compiler", "cxx-compiler",
+                   "generator", "runner", "objdump", "objcopy", "addr2line", "readobj", "pdbutil", "gdb", "c-compiler",
+                   "cxx-compiler",
                    "msvc-consumer-dir", "msvc-toolchain-file", "go-cache"):
         parser.add_argument("--" + option, required=True)
     args = parser.parse_args()
@@ -69,9 +73,22 @@ def main():
 
     dll = os.path.join(kit, "bin", arch, "Termhoard.dll")
     debug_file = dll + ".debug"
+    pdb = os.path.join(kit, "bin", arch, "Termhoard.pdb")
     check_stripped(dll, debug_file, args.objdump)
     check_debug_link(dll, debug_file, args.objcopy)
-    check_symbolizer(dll, debug_file, args.nm, args.addr2line, args.source_dir)
+    check_dwarf_version(debug_file, args.objdump)
+    check_pdb_matches(dll, pdb, args.readobj, args.pdbutil)
+    check_pdb_lines(pdb, args.pdbutil, args.source_dir)
+    addresses = traced_addresses(dll, pdb, args.readobj, args.pdbutil)
+    check_symbolizer(dll, addresses, args.addr2line, args.source_dir)
+    check_gdb(dll, addresses, args.gdb)
+    # The crash beside the unpacked DLL and its symbols, as a user meets it.
+    crash_dir = fresh_folder(os.path.join(work, "crash"))
+    for name in (dll, debug_file, pdb):
+        shutil.copy(name, crash_dir)
+    crash_client = build_crash_client(kit, arch, args.c_compiler, os.path.join(os.path.dirname(__file__), "crash_client.c"),
+                                      os.path.join(crash_dir, "crash_client.exe"))
+    check_debugger_backtrace(crash_dir, crash_client, args.runner, args.addr2line, args.source_dir)
     check_documented_imports(dll, os.path.join(kit, "docs", "abi.md"), arch, args.objdump)
 
     snippets_dir = os.path.join(work, "snippets")

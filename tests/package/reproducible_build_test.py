@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Builds what the package ships from the same sources in a second, fresh
-build folder (a path of another length, later), then compares the library
+build folder (a path of another length, later, under another umask and time
+zone), then compares the library
 files, both zips and every member of them byte by byte with those of the
 build under test, and checks that the zips' time stamps are the build's
 SOURCE_DATE_EPOCH."""
@@ -49,10 +50,12 @@ def main():
 
     # The moment the build under test was configured with, whatever this
     # process's environment says.
-    run(["cmake", "-S", args.source_dir, "-B", second, "-G", args.generator,
-         "-DCMAKE_TOOLCHAIN_FILE=" + args.toolchain_file, "-DCMAKE_BUILD_TYPE=Release"],
-        env=dict(os.environ, SOURCE_DATE_EPOCH=args.source_date_epoch))
-    run(["cmake", "--build", second, "--target", "termhoard_package_contents"])
+    elsewhere = ["sh", "-c", 'umask 077 && exec "$@"', "sh"]
+    env = dict(os.environ, TZ="Asia/Tokyo")
+    run(elsewhere + ["cmake", "-S", args.source_dir, "-B", second, "-G", args.generator,
+                     "-DCMAKE_TOOLCHAIN_FILE=" + args.toolchain_file, "-DCMAKE_BUILD_TYPE=Release"],
+        env=dict(env, SOURCE_DATE_EPOCH=args.source_date_epoch))
+    run(elsewhere + ["cmake", "--build", second, "--target", "termhoard_package_contents"], env=env)
 
     differences = []
     for name in args.library_file:

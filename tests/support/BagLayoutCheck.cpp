@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 testing::AssertionResult BagInspector::HasValidLayout() const {
     const int32_t size = TableSize();
@@ -19,32 +20,44 @@ testing::AssertionResult BagInspector::HasValidLayout() const {
     return ChainsHoldEveryString();
 }
 
-// One record per stored string, in index order block by block, each 4-aligned
-// inside its block where the directory says.
+// One record per stored string, each 4-aligned inside its block where the
+// directory says; the records of one block in index order.
 testing::AssertionResult BagInspector::RecordsMatchTheDirectory() const {
     const int32_t count = ItemCount();
+    std::vector<bool> seen(static_cast<std::size_t>(count), false);
     int32_t records = 0;
-    std::size_t lastBlock = 0;
+    std::size_t block = 0;
+    int32_t previous = -1;  // the index of the record before in the same block
     testing::AssertionResult hold = testing::AssertionSuccess();
     bag_->Texts.ForEach([&](const TextRecord& record, RecordPlace place) {
-        const int32_t i = records++;
+        ++records;
+        const int32_t i = record.Index();
+        if (place.block != block) previous = -1;
+        block = place.block;
         if (!hold) return;
-        if (record.index != i) {
-            hold = testing::AssertionFailure() << "record " << i << " names index " << record.index;
-        } else if (i >= count) {
-            hold = testing::AssertionFailure() << "record " << i << " beyond ItemCount " << count;
-        } else if (place.unit == 0 || place.unit > kUnitMask || place.block < lastBlock) {
-            hold = testing::AssertionFailure() << "record " << i << " at block " << place.block << " unit " << place.unit
-                                               << " after block " << lastBlock;
+        if (i < 0 || i >= count) {
+            hold = testing::AssertionFailure() << "a record of block " << place.block << " names index " << i
+                                               << " of ItemCount " << count;
+        } else if (seen[static_cast<std::size_t>(i)]) {
+            hold = testing::AssertionFailure() << "two records name index " << i;
+        } else if (i <= previous) {
+            hold = testing::AssertionFailure() << "record " << i << " after record " << previous << " in block " << place.block;
+        } else if (place.unit == 0 || place.unit > kUnitMask) {
+            hold = testing::AssertionFailure() << "record " << i << " at unit " << place.unit;
         } else if (reinterpret_cast<uintptr_t>(&record) % alignof(TextRecord) != 0) {
             hold = testing::AssertionFailure() << "record " << i << " not aligned";
+        } else if (record.Packed() != TextRecord::Packs(record.Length(), i)) {
+            hold = testing::AssertionFailure() << "record " << i << " of " << record.Length() << " bytes "
+                                               << (record.Packed() ? "packed" : "not packed");
         } else if (!(bag_->Directory.PlaceOf(i) == place)) {
             const RecordPlace named = bag_->Directory.PlaceOf(i);
             hold = testing::AssertionFailure() << "directory slot " << i << " names block " << named.block << " unit "
                                                << named.unit << ", the record lies at block " << place.block << " unit "
                                                << place.unit;
+        } else {
+            seen[static_cast<std::size_t>(i)] = true;
+            previous = i;
         }
-        lastBlock = place.block;
     });
     if (!hold) return hold;
     if (records != count) return testing::AssertionFailure() << records << " records for ItemCount " << count;
@@ -65,7 +78,7 @@ testing::AssertionResult BagInspector::ChainsHoldEveryString() const {
             if (IsLocated(handle) && PlaceOf(handle).block >= TextBlocks())
                 return testing::AssertionFailure() << "bucket " << b << " chain names block " << PlaceOf(handle).block
                                                    << " of " << TextBlocks();
-            const int32_t i = IsLocated(handle) ? bag_->Texts.At(handle).index : IndexOf(handle);
+            const int32_t i = IsLocated(handle) ? bag_->Texts.At(handle).Index() : IndexOf(handle);
             if (i < 0 || i >= previous)
                 return testing::AssertionFailure() << "bucket " << b << " chain steps to " << i << " after " << previous;
             if (handle != ExpectedHandle(i))

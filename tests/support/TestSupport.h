@@ -8,6 +8,7 @@
 #include "abi/InterfacePtr.h"
 #include "abi/ScopedFault.h"
 #include "abi/StringHandle.h"
+#include "support/WatchedAllocations.h"
 #include "termhoard.h"
 
 #include <gtest/gtest.h>

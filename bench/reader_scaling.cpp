@@ -201,11 +201,13 @@ std::vector<Row> MeasureSize(std::size_t n, const std::vector<int>& counts, cons
     // A step: kBatch lookups from where the thread is, each thread starting
     // in a part of the order of its own.
     const auto startOf = [&](int thread, int threads) { return order.size() * static_cast<std::size_t>(thread) / static_cast<std::size_t>(threads); };
-    std::vector<Row> rows;
-    for (const int threads : counts) {
-        std::vector<double> bytes, many, peer;
-        std::vector<std::vector<int32_t>> indices(static_cast<std::size_t>(threads), std::vector<int32_t>(kBatch));
-        for (int run = 0; run < options.runs; ++run) {
+    // Every run measures every thread count, the contenders in turn, so that
+    // a burst of load elsewhere falls on all of them alike.
+    std::vector<std::vector<double>> bytes(counts.size()), many(counts.size()), peer(counts.size());
+    for (int run = 0; run < options.runs; ++run) {
+        for (std::size_t c = 0; c < counts.size(); ++c) {
+            const int threads = counts[c];
+            std::vector<std::vector<int32_t>> indices(static_cast<std::size_t>(threads), std::vector<int32_t>(kBatch));
             const auto findBytes = [&](int t, int64_t step) {
                 int64_t bad = 0;
                 std::size_t at = (startOf(t, threads) + static_cast<std::size_t>(step) * kBatch) % order.size();
@@ -228,14 +230,16 @@ std::vector<Row> MeasureSize(std::size_t n, const std::vector<int>& counts, cons
             };
             const Throughput a = RunPinned(cores, threads, options.ms, findBytes, kBatch);
             const Throughput b = RunPinned(cores, threads, options.ms, findMany, kBatch);
-            const Throughput c = RunPinned(cores, threads, options.ms, peerFind, kBatch);
-            bytes.push_back(a.perSecond / 1e6);
-            many.push_back(b.perSecond / 1e6);
-            peer.push_back(c.perSecond / 1e6);
-            wrong += a.wrong + b.wrong + c.wrong;
+            const Throughput p = RunPinned(cores, threads, options.ms, peerFind, kBatch);
+            bytes[c].push_back(a.perSecond / 1e6);
+            many[c].push_back(b.perSecond / 1e6);
+            peer[c].push_back(p.perSecond / 1e6);
+            wrong += a.wrong + b.wrong + p.wrong;
         }
-        rows.push_back({n, threads, Median(bytes), Median(many), Median(peer)});
     }
+    std::vector<Row> rows;
+    for (std::size_t c = 0; c < counts.size(); ++c)
+        rows.push_back({n, counts[c], Median(bytes[c]), Median(many[c]), Median(peer[c])});
     bag->Release();
     return rows;
 }

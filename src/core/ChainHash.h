@@ -15,6 +15,7 @@
 
 #include "abi/RandomSource.h"
 #include "core/KeyedSpread.h"
+#include "core/SharedWord.h"
 #include "core/Spread.h"
 
 #include <atomic>
@@ -31,6 +32,8 @@ public:
     enum class Phase : uint8_t { kUnkeyed, kSwitching, kKeyed };
 
     // The phase a walk starts from; the spread it names is Of(text, phase).
+    // A walk may start while switching: it ends all the same (cTermhoard.h),
+    // and only its match counts.
     Phase Current() const { return phase_.load(std::memory_order_acquire); }
     uint32_t Of(std::string_view text, Phase phase) const {
         return phase == Phase::kKeyed ? KeyedUnderOwnKey(text) : SpreadOf(text);
@@ -40,12 +43,13 @@ public:
     uint32_t Of(std::string_view text) const { return Of(text, Current()); }
     bool Keyed() const { return Current() == Phase::kKeyed; }
 
-    // Whether the chains may have moved since a walk read phase: then a miss
-    // of that walk proves nothing. The walk's reads of shared words acquire,
-    // so this load comes after them; a keyed bag never moves again.
+    // Whether the chains may have moved since a walk read phase, or were
+    // moving then: a miss of that walk proves nothing. The walk's reads of
+    // shared words come before this load (SharedWord.h); a keyed bag never
+    // moves again, and an unkeyed one has moved when its phase has.
     bool MovedSince(Phase phase) const {
-        if (phase == Phase::kKeyed) return false;
-        return phase != Phase::kUnkeyed || phase_.load(std::memory_order_relaxed) != phase;
+        AfterSharedLoads();
+        return phase == Phase::kSwitching || phase_.load(std::memory_order_relaxed) != phase;
     }
     // Waits out a switch that another caller is making: a rebuild of the
     // chains, bounded by the number of strings.

@@ -211,7 +211,6 @@ private:
 
 [[gnu::always_inline]] inline int32_t cTermhoard::Locate(std::string_view bytes) {
     const ChainHash::Phase phase = Spread.Current();
-    if (phase == ChainHash::Phase::kSwitching) return LocateAfterSwitch(bytes);
     const Walk walk = WalkChain(bytes, Spread.Of(bytes, phase));
     if (walk.found == kNone && Spread.MovedSince(phase)) return LocateAfterSwitch(bytes);
     BookWalk(phase, walk.wasted);

@@ -22,6 +22,8 @@ public:
     int32_t TableSize() const { return bag_->TableSize; }
     int32_t ItemCount() const { return bag_->ItemCount; }
     std::size_t DirectoryPages() const { return bag_->Directory.PageCount(); }
+    // The pages of four-byte slots; the others have two.
+    std::size_t WideDirectoryPages() const { return bag_->Directory.WidePages(); }
     uint32_t BucketSlots() const { return bag_->Buckets.length(); }
     // Whether the bag moved to its keyed hash; it never moves back.
     bool Keyed() const { return bag_->Spread.Keyed(); }

@@ -274,6 +274,8 @@ TEST_F(BagOperations, LongStringsAmongShortOnesCostABlockEachAndNoMore) {
     constexpr int kEvery = 100;
     AddNumbered(0, kShort);
     const std::size_t shortBlocks = Inspect().TextBlocks();
+    EXPECT_LE(Inspect().WideDirectoryPages(), 1u)
+        << "short strings' pages have slots of two bytes, but the first over the arena's small first blocks";
     bag_ = MakeBag();
     const auto fill = [&] {
         int32_t index = 0;
@@ -289,6 +291,7 @@ TEST_F(BagOperations, LongStringsAmongShortOnesCostABlockEachAndNoMore) {
         if (refill) bag_->Clear();
         fill();
         EXPECT_EQ(Inspect().TextBlocks(), shortBlocks + kShort / kEvery);
+        EXPECT_GT(Inspect().WideDirectoryPages(), 0u) << "a page of records in many long blocks needs wide slots";
         EXPECT_VALID_LAYOUT(bag_.get());
         for (int i = 0; i < kShort; i += 7) ASSERT_EQ(Find("key " + std::to_string(i)), i + i / kEvery);
         EXPECT_EQ(Item(kEvery), std::string(70000, 'A') + std::to_string(kEvery - 1));

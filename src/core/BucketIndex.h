@@ -11,8 +11,11 @@
 // would, for half a byte a bucket more. A zeroed index is an empty table.
 //
 // Lookups on other threads may read heads and marks while a keyed switch
-// zeroes and refills them in place (ZeroShared, Push): every word of theirs
-// is read and written as a shared word.
+// zeroes the heads and pushes every record again in place (ZeroHeadsShared,
+// Push): every word of theirs is read and written as a shared word. The
+// switch leaves the marks as they were and adds the new spreads' to them, so
+// marks that rule a string out under either spread do so while it runs too;
+// the old bits stay until the table grows or is cleared.
 #pragma once
 
 #include "abi/Block.h"
@@ -36,10 +39,10 @@ public:
         heads_.zero();
         marks_.zero();
     }
-    // The same, word by word, under lookups that may be reading them.
-    void ZeroShared() {
+    // Every chain empty, word by word, under lookups that may be reading
+    // the heads; the marks stay.
+    void ZeroHeadsShared() {
         for (uint32_t b = 0; b < heads_.length(); ++b) StoreShared(heads_[b], kNoRecord);
-        for (uint32_t m = 0; m < marks_.length(); ++m) StoreShared(marks_[m], uint8_t{0});
     }
     void release() {
         heads_.reset();
@@ -52,6 +55,16 @@ public:
     RecordHandle ChainOf(uint32_t spread) const {
         const uint32_t b = BucketOf(spread);
         return (MarksOf(b) & MarkOf(spread)) == 0 ? kNoRecord : LoadShared(heads_[b]);
+    }
+    // The same, and whether it was the marks that ruled the string out.
+    struct Chain {
+        RecordHandle head;
+        bool ruledOut;
+    };
+    Chain MarkedChainOf(uint32_t spread) const {
+        const uint32_t b = BucketOf(spread);
+        if ((MarksOf(b) & MarkOf(spread)) == 0) return {kNoRecord, true};
+        return {LoadShared(heads_[b]), false};
     }
     // Puts the record named by handle, whose bytes have this spread, at the
     // head of its chain; next is that record's link to the rest of it.

@@ -9,6 +9,14 @@ TextArena::Target TextArena::TargetFor(std::size_t recordBytes) const {
     return {blocks_.size(), true};
 }
 
+TextArena::Placement TextArena::NextPlacement(std::size_t length, int32_t index) const {
+    if (Fits(length, index)) return {CurrentBlock(), CurrentBlock()};
+    const std::size_t recordBytes = RecordBytes(length, index);
+    const Target target = TargetFor(recordBytes);
+    // A long record leaves the current block where it is; any other moves it.
+    return {target.block, IsLong(recordBytes) ? FloorBlock() : target.block};
+}
+
 bool TextArena::ReserveElsewhere(std::size_t length, int32_t index) {
     const std::size_t recordBytes = RecordBytes(length, index);
     if (!TargetFor(recordBytes).fresh) return true;

@@ -146,6 +146,15 @@ public:
 
     // No record appended from now on lies in a block before this one.
     std::size_t FloorBlock() const { return base_ == 0 ? 0 : base_ - 1; }
+    // The block that takes the records that fit it.
+    std::size_t CurrentBlock() const { return FloorBlock(); }
+    // Where the next append of length bytes at index goes: its block, and
+    // FloorBlock() once it is there.
+    struct Placement {
+        std::size_t block;
+        std::size_t floor;
+    };
+    Placement NextPlacement(std::size_t length, int32_t index) const;
 
     TextRecord& At(RecordPlace place) const {
         return *reinterpret_cast<TextRecord*>(blocks_[place.block].bytes + place.unit * kUnitBytes);

@@ -42,7 +42,7 @@ bool cTermhoard::SwitchToKeyedSpread() {
         Spread.Abandon();
         return false;
     }
-    Buckets.ZeroShared();
+    Buckets.ZeroHeadsShared();
     RebuildChains([&key](std::string_view text) { return ChainHash::KeyedOf(text, key); });
     Spread.Publish(key);
     return true;
@@ -55,7 +55,7 @@ int32_t cTermhoard::LocateAfterSwitch(std::string_view bytes) {
     for (;;) {
         const ChainHash::Phase phase = Spread.Current();
         const Walk walk = WalkChain(bytes, Spread.Of(bytes, phase));
-        if (walk.found != kNone || !Spread.MovedSince(phase)) {
+        if (walk.found != kNone || walk.ruledOut || !Spread.MovedSince(phase)) {
             BookWalk(phase, walk.wasted);
             return walk.found;
         }
@@ -68,7 +68,8 @@ bool cTermhoard::ReserveOneMoreElsewhere(std::size_t length) {
     // Room for the record first, then its directory slot, then the table,
     // each given back when a later one fails.
     if (!Texts.reserve(length, ItemCount)) return false;
-    if (!Directory.reserve(ItemCount)) {
+    const TextArena::Placement next = Texts.NextPlacement(length, ItemCount);
+    if (!Directory.reserve(ItemCount, next.block, next.floor)) {
         Texts.unreserve();
         return false;
     }

@@ -7,10 +7,12 @@
 //                    and the bytes for strings under 255 bytes and indices
 //                    below 2^24, 16 and the bytes for the others. Records
 //                    never move; long strings get blocks of their own.
-//   Directory        a 4-byte slot per stored index, in pages of 1024 that
-//                    come as the count grows (RecordDirectory): where record i
-//                    lies, for Item, for index handles and for relinking the
-//                    chains in index order, found by shift and mask.
+//   Directory        a 2-byte slot per stored index (4 bytes in the pages
+//                    whose records spread over more blocks: long strings),
+//                    in pages of 1024 that come as the count grows
+//                    (RecordDirectory): where record i lies, for Item, for
+//                    index handles and for relinking the chains in index
+//                    order, found by shift and mask.
 //   Buckets          TableSize buckets (BucketIndex): per bucket the 4-byte
 //                    handle of the record that heads its chain, or none, and
 //                    a byte of marks, one of eight bits of the spread of
@@ -67,10 +69,11 @@
 // and ends within ItemCount records, whatever mix of old links, zeroed
 // buckets and new links it meets: it cannot loop. It may miss: a string
 // already moved, or its bucket not yet refilled. A match is always right
-// (records' bytes and indices never change while lookups run), and a miss
-// counts only if the phase did not move during the walk; otherwise the
-// lookup waits for the phase to settle and walks again, at most once more,
-// as a bag switches only once. Heads, marks and links, the words the
+// (records' bytes and indices never change while lookups run); so is a miss
+// that the marks decide, since the switch only adds marks (BucketIndex.h);
+// a miss on a chain counts only if the phase did not move during the walk,
+// else the lookup waits for the phase to settle and walks again, at most
+// once more, as a bag switches only once. Heads, marks and links, the words the
 // rebuild rewrites, are shared words (SharedWord.h).
 //
 // The table grows one rung when a new string arrives while ItemCount equals
@@ -133,6 +136,7 @@ private:
     struct Walk {
         int32_t found;       // the index of the equal string, or kNone
         std::size_t wasted;  // by the records read in vain, in WalkBudget's units
+        bool ruledOut;       // by the bucket's marks, before any record was read
     };
 
     ~cTermhoard() = default;
@@ -157,7 +161,8 @@ private:
     // Gets everything one more string of length bytes needs; false, with
     // nothing changed, when it cannot be had. Inline while it needs nothing.
     bool ReserveOneMore(std::size_t length) {
-        return (ItemCount < TableSize && Texts.Fits(length, ItemCount) && Directory.HasPage(ItemCount)) ||
+        return (ItemCount < TableSize && Texts.Fits(length, ItemCount) &&
+                Directory.Takes(ItemCount, Texts.CurrentBlock())) ||
                ReserveOneMoreElsewhere(length);
     }
     [[gnu::noinline]] bool ReserveOneMoreElsewhere(std::size_t length);
@@ -188,21 +193,22 @@ private:
     // A packed record of the same length is told by its packed word, and
     // answers with the index it holds there.
     const uint32_t field = TextRecord::PackedField(bytes.size());
-    for (RecordHandle handle = Buckets.ChainOf(spread); handle != kNoRecord;) {
+    const BucketIndex::Chain chain = Buckets.MarkedChainOf(spread);
+    for (RecordHandle handle = chain.head; handle != kNoRecord;) {
         const TextRecord& record = RecordOf(handle);
         if (record.Field() == field) {
             const std::size_t same = SameLeadingBytes(record.PackedBytes(), bytes.data(), bytes.size());
-            if (same == bytes.size()) return {record.PackedIndex(), wasted};
+            if (same == bytes.size()) return {record.PackedIndex(), wasted, false};
             wasted += same;
         } else if (record.LongOfLength(bytes.size())) {
             const std::size_t same = SameLeadingBytes(record.Bytes(), bytes.data(), bytes.size());
-            if (same == bytes.size()) return {record.Index(), wasted};
+            if (same == bytes.size()) return {record.Index(), wasted, false};
             wasted += same;
         }
         wasted += WalkBudget::kRecordUnits;
         handle = LoadShared(record.next);
     }
-    return {kNone, wasted};
+    return {kNone, wasted, chain.ruledOut};
 }
 
 [[gnu::always_inline]] inline bool cTermhoard::BookWalk(ChainHash::Phase phase, std::size_t wasted) {
@@ -212,7 +218,7 @@ private:
 [[gnu::always_inline]] inline int32_t cTermhoard::Locate(std::string_view bytes) {
     const ChainHash::Phase phase = Spread.Current();
     const Walk walk = WalkChain(bytes, Spread.Of(bytes, phase));
-    if (walk.found == kNone && Spread.MovedSince(phase)) return LocateAfterSwitch(bytes);
+    if (walk.found == kNone && !walk.ruledOut && Spread.MovedSince(phase)) return LocateAfterSwitch(bytes);
     BookWalk(phase, walk.wasted);
     return walk.found;
 }

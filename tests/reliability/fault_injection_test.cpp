@@ -119,6 +119,17 @@ void FullPageTable(Scene& scene) {
     }
 }
 
+// A bag of one narrow directory page whose records lie in blocks up to the
+// farthest a narrow slot names; the argument is a long string, whose block
+// lies beyond.
+void NarrowPageAtItsReach(Scene& scene) {
+    BagOf(scene, 1, {});
+    for (int i = 0; i < static_cast<int>(RecordDirectory::kNarrowReach) - 1; ++i)
+        ASSERT_EQ(scene.bag->Add(MakeString(LongString(i)).address()), 1 + i);
+    ASSERT_EQ(BagInspector(scene.bag.get()).WideDirectoryPages(), 0u);
+    scene.text = MakeString(LongString(static_cast<int>(RecordDirectory::kNarrowReach)));
+}
+
 bool AddsAtTheEnd(Scene& s) {
     const int32_t count = s.bag->Count();
     return s.bag->Add(s.text.address()) == count;
@@ -230,6 +241,12 @@ const Operation kOperations[] = {
     {"Add that needs a directory page",
      [](Scene& s) { BagOf(s, static_cast<int>(RecordDirectory::kPageSlots), "new"); },
      [](Scene& s) { return s.bag->Add(s.text.address()) == int32_t(RecordDirectory::kPageSlots); }, false},
+    {"Add that widens a directory page", &NarrowPageAtItsReach,
+     [](Scene& s) {
+         return s.bag->Add(s.text.address()) == int32_t(RecordDirectory::kNarrowReach) &&
+                BagInspector(s.bag.get()).WideDirectoryPages() == 1;
+     },
+     false},
     {"Add that needs a directory page and a larger table of pages", &FullPageTable,
      &AddsAtTheEnd, false},
     {"Add that needs a text block and a larger table of blocks", &FullBlockTable,

@@ -10,6 +10,7 @@ endif()
 function(termhoard_wine_scripts suffix prefix winearch)
     set(TERMHOARD_WINEPREFIX ${prefix})
     set(TERMHOARD_WINEARCH ${winearch})
+    set(TERMHOARD_WITHOUT_ASLR ${PROJECT_SOURCE_DIR}/cmake/without-aslr.sh)
     foreach(script wine-run wine-prefix)
         configure_file(${PROJECT_SOURCE_DIR}/cmake/${script}.sh.in ${PROJECT_BINARY_DIR}/${script}${suffix}.sh
             FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ

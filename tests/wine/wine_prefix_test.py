@@ -24,7 +24,8 @@ MARK_MADE = ': >"$WINEPREFIX/made"'
 def configured(template, prefix, folder):
     """The script as the build configures it, for this prefix."""
     with open(template) as f:
-        text = f.read().replace("@TERMHOARD_WINEPREFIX@", prefix).replace("@TERMHOARD_WINEARCH@", "")
+        text = (f.read().replace("@TERMHOARD_WINEPREFIX@", prefix).replace("@TERMHOARD_WINEARCH@", "")
+                .replace("@TERMHOARD_WITHOUT_ASLR@", os.path.join(os.path.dirname(template), "without-aslr.sh")))
     path = os.path.join(folder, "wine-prefix.sh")
     with open(path, "w") as f:
         f.write(text)

@@ -9,8 +9,12 @@ for wine first on the path: no Wine runs.
   passed on as it is, after one run.
 - The output goes on as it comes: a line the program prints shows before the
   program ends.
+- Wine starts with the address space unrandomised, in a pipe and in a
+  terminal alike, where the system lets a process change that.
 """
 import os
+import platform
+import pty
 import select
 import subprocess
 import sys
@@ -90,13 +94,56 @@ def check_streaming(runner):
         stand_in.close()
 
 
+# The personality flag of a process whose address space is not randomised.
+ADDR_NO_RANDOMIZE = 0x0040000
+
+
+def printed_in_pipe(runner, environment):
+    return subprocess.run([runner, "program.exe"], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                          env=environment, timeout=RUN_SECONDS).stdout
+
+
+def printed_in_terminal(runner, environment):
+    primary, secondary = pty.openpty()
+    try:
+        subprocess.run([runner, "program.exe"], stdin=subprocess.DEVNULL, stdout=secondary, stderr=secondary,
+                       env=environment, timeout=RUN_SECONDS)
+        readable, _, _ = select.select([primary], [], [], STREAM_SECONDS)
+        return os.read(primary, 4096).decode() if readable else ""
+    finally:
+        os.close(primary)
+        os.close(secondary)
+
+
+def check_address_space(runner):
+    """The stand-in prints the personality Wine would start with."""
+    if subprocess.run(["setarch", platform.machine(), "-R", "true"], capture_output=True).returncode != 0:
+        print("note: this system does not let a process turn randomisation off; not checked")
+        return []
+    stand_in = StandIns({"wine": "cat /proc/self/personality"})
+    failures = []
+    try:
+        for where, printed in (("a pipe", printed_in_pipe), ("a terminal", printed_in_terminal)):
+            personality = printed(runner, stand_in.environment).strip()
+            try:
+                unrandomised = int(personality, 16) & ADDR_NO_RANDOMIZE
+            except ValueError:
+                unrandomised = False
+            if not unrandomised:
+                failures.append("in %s Wine started with personality %r, expected the flag %#x (no randomisation)"
+                                % (where, personality, ADDR_NO_RANDOMIZE))
+    finally:
+        stand_in.close()
+    return failures
+
+
 def main():
     runner = sys.argv[1]
-    failures = check_retry_rule(runner) + check_streaming(runner)
+    failures = check_retry_rule(runner) + check_streaming(runner) + check_address_space(runner)
     for failure in failures:
         print("FAILED %s" % failure)
     if not failures:
-        print("passed: the retry rule, and the output streams")
+        print("passed: the retry rule, the output streams, and Wine's address space is not randomised")
     return 1 if failures else 0
 
 

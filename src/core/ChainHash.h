@@ -8,9 +8,10 @@
 // be switching: the phase moves from unkeyed to switching (one caller wins
 // the claim) and then to keyed, or back to unkeyed when no key could be had,
 // never anywhere else. A bag switches at most once, so a lookup that has to
-// walk again because the phase moved does so at most twice. The key is
-// written before the phase that publishes it (release), and read only after
-// a walk has seen that phase (acquire).
+// walk again because the phase moved does so once (more only after a claim
+// that found no key and moved nothing). The key is written before the phase
+// that publishes it (release), and read only after a walk has seen that
+// phase (acquire).
 #pragma once
 
 #include "abi/RandomSource.h"

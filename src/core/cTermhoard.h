@@ -61,20 +61,21 @@
 // Lookups may run on many threads at once (no Add, Clear or destruction
 // meanwhile), and one of them may switch the bag under the others. The
 // switch is claimed by one caller (ChainHash's phase: unkeyed, switching,
-// keyed); the claimant zeroes the buckets and pushes every record again,
-// oldest first, under the new key, which it publishes last. A chain link
-// always names a record of lower index: the old links do, and so does each
-// link the rebuild writes, since it pushes onto a bucket only records older
-// than the one it pushes. A walk therefore visits strictly falling indices
-// and ends within ItemCount records, whatever mix of old links, zeroed
-// buckets and new links it meets: it cannot loop. It may miss: a string
+// keyed); the claimant zeroes the bucket heads (the marks stay) and pushes
+// every record again, oldest first, under the new key, which it publishes
+// last. A chain link always names a record of lower index: the old links
+// do, and so does each link the rebuild writes, since it names the record
+// pushed onto that bucket before, an older one. A walk therefore visits
+// strictly falling indices and ends within ItemCount records, whatever mix
+// of old links, zeroed heads and new links it meets: it cannot loop. It may miss: a string
 // already moved, or its bucket not yet refilled. A match is always right
 // (records' bytes and indices never change while lookups run); so is a miss
 // that the marks decide, since the switch only adds marks (BucketIndex.h);
 // a miss on a chain counts only if the phase did not move during the walk,
-// else the lookup waits for the phase to settle and walks again, at most
-// once more, as a bag switches only once. Heads, marks and links, the words the
-// rebuild rewrites, are shared words (SharedWord.h).
+// else the lookup waits for the phase to settle and walks again: once
+// more, as a bag switches only once (again only after a claim that found
+// no key, which moved nothing). Heads, marks and links, the words the
+// rebuild writes, are shared words (SharedWord.h).
 //
 // The table grows one rung when a new string arrives while ItemCount equals
 // TableSize; indices never change and capacity never shrinks: Clear zeroes

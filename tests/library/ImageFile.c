@@ -1,5 +1,8 @@
 #include "ImageFile.h"
 
+#include "Check.h"
+#include "LibraryFile.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -79,4 +82,14 @@ const char* ImageString(const ImageFile* image, DWORD rva) {
     if (text == NULL || memchr(text, 0, image->size - (size_t)((const unsigned char*)text - image->bytes)) == NULL)
         return "";
     return text;
+}
+
+int CheckLibraryImage(void (*check)(const ImageFile* image)) {
+    char path[MAX_PATH];
+    ImageFile image;
+    if (!CHECK(LibraryFilePath(path, sizeof path))) return CheckResult();
+    image = ReadImageFile(path);
+    if (CHECK_PTR_NE(image.header, NULL)) check(&image);
+    FreeImageFile(&image);
+    return CheckResult();
 }

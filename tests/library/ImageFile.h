@@ -20,6 +20,10 @@ typedef struct ImageFile {
 ImageFile ReadImageFile(const char* path);
 void FreeImageFile(ImageFile* image);
 
+/* Runs check on Termhoard.dll beside this program, read as an image: the
+   program's exit code (CheckResult). */
+int CheckLibraryImage(void (*check)(const ImageFile* image));
+
 /* The data directory's bytes, or NULL when the image has none. */
 const void* ImageDirectory(const ImageFile* image, int directory, DWORD* size);
 /* The file bytes at a relative virtual address, or NULL outside every section. */

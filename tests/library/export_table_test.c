@@ -3,7 +3,6 @@
    ordinal 1, and imports from Windows' own DLLs only. */
 #include "Check.h"
 #include "ImageFile.h"
-#include "LibraryFile.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -82,16 +81,10 @@ static void CheckImports(const ImageFile* image) {
     for (; delayed != NULL && delayed->DllNameRVA != 0; ++delayed) CheckImportedDll(ImageString(image, delayed->DllNameRVA));
 }
 
-int main(void) {
-    char path[MAX_PATH];
-    ImageFile image;
-    if (!CHECK(LibraryFilePath(path, sizeof path))) return CheckResult();
-    image = ReadImageFile(path);
-    if (CHECK_PTR_NE(image.header, NULL)) {
-        CheckImageKind(&image);
-        CheckExports(&image);
-        CheckImports(&image);
-    }
-    FreeImageFile(&image);
-    return CheckResult();
+static void CheckImage(const ImageFile* image) {
+    CheckImageKind(image);
+    CheckExports(image);
+    CheckImports(image);
 }
+
+int main(void) { return CheckLibraryImage(CheckImage); }

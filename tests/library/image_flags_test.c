@@ -7,7 +7,6 @@
    Flow Guard is claimed only beside the table of call targets it needs. */
 #include "Check.h"
 #include "ImageFile.h"
-#include "LibraryFile.h"
 
 #include <stddef.h>
 #include <stdio.h>
@@ -98,17 +97,11 @@ static void CheckControlFlowGuard(const ImageFile* image) {
     if (claimed) CHECK(guard != NULL && guard[kGuardTable] != 0 && guard[kGuardCount] > 0);
 }
 
-int main(void) {
-    char path[MAX_PATH];
-    ImageFile image;
-    if (!CHECK(LibraryFilePath(path, sizeof path))) return CheckResult();
-    image = ReadImageFile(path);
-    if (CHECK_PTR_NE(image.header, NULL)) {
-        CheckFlags(&image);
-        CheckExceptionHandlers(&image);
-        CheckRelocations(&image);
-        CheckControlFlowGuard(&image);
-    }
-    FreeImageFile(&image);
-    return CheckResult();
+static void CheckImage(const ImageFile* image) {
+    CheckFlags(image);
+    CheckExceptionHandlers(image);
+    CheckRelocations(image);
+    CheckControlFlowGuard(image);
 }
+
+int main(void) { return CheckLibraryImage(CheckImage); }

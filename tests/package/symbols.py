@@ -3,8 +3,8 @@ carries no debug information; its debug link names the DWARF symbols file
 with that file's CRC, and its CodeView record names the PDB by file name,
 signature and age; the PDB holds the bag's functions, what they inline and
 their lines; addr2line given the DLL names the same functions, demangled, at
-the same lines; and winedbg names the function and line of a crash inside
-the DLL."""
+the same lines, and gdb finds them by their C++ names; and winedbg names the
+function and line of a crash inside the DLL."""
 import os
 import re
 import struct
@@ -16,9 +16,8 @@ import zlib
 from package_files import Failure, lines, run
 
 # Slots of the bag whose code the DLL always holds (its slot tables name
-# them), each of a face of its own, with what the PDB must show inlined
-# into it: a slot that reached the bag's walk through no inlined call would
-# mean the compiler's inlining or its record of it went missing.
+# them), one of each face, with a function the PDB must show inlined into
+# it where the code insists on the inlining (Locate is always_inline).
 TRACED_FUNCTIONS = [
     # (function, source, a function it inlines)
     ("cTermhoard::Add", "src/core/cTermhoard.cpp", None),
@@ -265,7 +264,7 @@ def check_gdb(dll, addresses, gdb):
         raise Failure("gdb's view of %s:%s" % (os.path.basename(dll), lines(wrong)))
 
 
-# winedbg's frame: "=>0 0x... Step(state=0, ...) [C:\\...\\Spread.h:33] in termhoard (0x...)"
+# winedbg's frame: "=>0 0x... Step(state=0, ...) [C:\...\Spread.h:33] in termhoard (0x...)"
 BACKTRACE_FRAME = re.compile(r"^(?:=>| +)\d+ 0x([0-9a-f]+) ([^\s(]+?)(?:\+0x[0-9a-f]+)?\(.*\) \[(.+):(\d+)\] in termhoard ")
 
 

@@ -57,9 +57,13 @@ public:
     template <class Answer>
     int32_t AnswerUntil(Answer answer, int32_t failed) const {
         const char* next = bytes_;
-        std::string_view text;
         for (int32_t i = 0; i < count_; ++i) {
-            CallersBytes(next, lengths_[i], text);  // Valid() held
+            // Valid() held, so each string is just the next length bytes.
+            // Not CallersBytes again: its keep-the-old-text-on-error case
+            // carried each string into the next as a conditional move, and
+            // under clang the walks of consecutive strings lost their
+            // overlap (a batch cost more per string than single calls).
+            const std::string_view text(next, static_cast<std::size_t>(lengths_[i]));
             const int32_t index = answer(text);
             if (index == failed) return Fail(i, failed);
             indices_[i] = index;

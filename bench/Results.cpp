@@ -30,6 +30,8 @@ std::vector<std::pair<std::string, std::size_t>> Results::Workloads() const {
 void Results::PrintFailures(std::ostream& out) const {
     for (const std::string& failure : failures_) out << "FAILED: " << failure << "\n";
     if (!failures_.empty()) out << "\n";
+    for (const std::string& what : leftOut_) out << "Left out: " << what << "\n";
+    if (!leftOut_.empty()) out << "\n";
 }
 
 void Results::PrintTimes(std::ostream& out, const std::vector<std::string>& peers,

@@ -26,6 +26,9 @@ public:
     // A failure that makes the run's figures suspect (a wrong answer, a probe
     // that did not report); printed first.
     void Fail(std::string what) { failures_.push_back(std::move(what)); }
+    // A workload that this process's address space could not hold; printed
+    // first too, and it makes no figure suspect.
+    void LeaveOut(std::string what) { leftOut_.push_back(std::move(what)); }
     bool Failed() const { return !failures_.empty(); }
 
     // The key sets and N that have figures, in the order they were measured.
@@ -42,6 +45,7 @@ public:
 private:
     std::vector<Figure> figures_;
     std::vector<std::string> failures_;
+    std::vector<std::string> leftOut_;
 };
 
 // A figure as the tables print it: two decimals below 10, one below 100, none above.

@@ -36,6 +36,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -277,7 +278,19 @@ int main(int argc, char** argv) {
         if (n < options.minN || n > options.maxN) continue;
         for (const std::string& kind : KeyKinds()) {
             if (!options.Wants(kind) || (kind == "words" && n > words.size())) continue;
-            RunWorkload(MakeKeySet(kind, n, words), n >= kLargeN ? largePeers : peers, options, results);
+            std::vector<std::unique_ptr<Peer>>& running = n >= kLargeN ? largePeers : peers;
+            try {
+                RunWorkload(MakeKeySet(kind, n, words), running, options, results);
+            } catch (const std::bad_alloc&) {
+                // A 32-bit process's address space holds the keys of every
+                // peer at 10^7 only for short keys: what it ran out of goes.
+                for (const std::unique_ptr<Peer>& peer : running) {
+                    peer->Destroy();
+                    peer->Load(KeySet{});
+                }
+                results.LeaveOut(kind + " N=" + std::to_string(n) + ": out of memory in this address space");
+                continue;
+            }
             largest[kind] = n;
         }
     }

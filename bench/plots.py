@@ -189,8 +189,9 @@ def plot_operation(matplotlib, plt, results, operation, palette, path):
 
 def plot_memory(plt, results, palette, path):
     """Committed bytes per string at each key set's largest N, a group of
-    bars per key set, a panel per architecture."""
-    arches = [a for a in ARCHES if a in results]
+    bars per key set, a panel per architecture that has them (a run with
+    --memory no has none)."""
+    arches = [a for a in ARCHES if any(r["measure"] == "committed B per string" for r in results.get(a, []))]
     figure, axes = plt.subplots(1, len(arches), figsize=(8 * len(arches), 4.6), squeeze=False, sharey=True)
     for column, arch in enumerate(arches):
         rows = [r for r in results[arch] if r["measure"] == "committed B per string"]

@@ -176,6 +176,20 @@ void RunWorkload(const KeySet& keys, std::vector<std::unique_ptr<Peer>>& peers, 
     results.Put({keys.name, n, TermhoardBag::kName, kSwitches, static_cast<double>(inspected.switches)});
 }
 
+// Whether this process can hold the key sets of a workload: at 10^7 a
+// 32-bit process holds keys that fit a string's own buffer, not those with
+// bytes on the heap besides, whose making alone runs out of its address
+// space in code that cannot give the failure back.
+bool FitsAddressSpace(const std::string& kind, std::size_t n, const std::vector<std::string>& words) {
+    if (sizeof(void*) > 4 || n < kLargeN) return true;
+    const KeySet sample = MakeKeySet(kind, 16, words);
+    const std::size_t inline_bytes = std::string().capacity();
+    for (const std::string& key : sample.present) {
+        if (key.size() > inline_bytes) return false;
+    }
+    return true;
+}
+
 void MeasureMemory(const std::string& keys, std::size_t n, const Options& options, Results& results) {
     for (const std::string& peer : PeersOfRun(n >= kLargeN ? kLargeMemoryPeers : kMemoryPeers)) {
         const MemoryProbe probe{peer, keys, n, options.words, "memory-probe.txt", options.baseline};
@@ -279,6 +293,10 @@ int main(int argc, char** argv) {
         for (const std::string& kind : KeyKinds()) {
             if (!options.Wants(kind) || (kind == "words" && n > words.size())) continue;
             std::vector<std::unique_ptr<Peer>>& running = n >= kLargeN ? largePeers : peers;
+            if (!FitsAddressSpace(kind, n, words)) {
+                results.LeaveOut(kind + " N=" + std::to_string(n) + ": its keys do not fit a 32-bit address space");
+                continue;
+            }
             try {
                 RunWorkload(MakeKeySet(kind, n, words), running, options, results);
             } catch (const std::bad_alloc&) {

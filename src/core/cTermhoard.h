@@ -51,7 +51,8 @@
 //
 // Every walk, of Add and of the lookups of either face, books the records
 // it read in vain with the budget, which bounds their waste over any run of
-// calls (WalkBudget.h). A lookup can switch the bag as an Add can, since a
+// calls (WalkBudget.h); a lookup that the marks end reads none and books
+// nothing. A lookup can switch the bag as an Add can, since a
 // flood of lookups walks chains that earlier Adds left below the bound just
 // as long: without it, lookups aimed at the deepest records would each
 // read as many as the adds left. An Add books its walk only once it has
@@ -219,7 +220,10 @@ private:
 [[gnu::always_inline]] inline int32_t cTermhoard::Locate(std::string_view bytes) {
     const ChainHash::Phase phase = Spread.Current();
     const Walk walk = WalkChain(bytes, Spread.Of(bytes, phase));
-    if (walk.found == kNone && !walk.ruledOut && Spread.MovedSince(phase)) return LocateAfterSwitch(bytes);
+    // Decided by the marks: no record read, and nothing to book but an
+    // earning, which the budget may lose.
+    if (walk.ruledOut) return kNone;
+    if (walk.found == kNone && Spread.MovedSince(phase)) return LocateAfterSwitch(bytes);
     BookWalk(phase, walk.wasted);
     return walk.found;
 }

@@ -59,10 +59,10 @@ public:
         const char* next = bytes_;
         for (int32_t i = 0; i < count_; ++i) {
             // Valid() held, so each string is just the next length bytes.
-            // Not CallersBytes again: its keep-the-old-text-on-error case
-            // carried each string into the next as a conditional move, and
-            // under clang the walks of consecutive strings lost their
-            // overlap (a batch cost more per string than single calls).
+            // Not CallersBytes again: its check became flag bytes set into
+            // registers that still held the last walk's record, and a byte
+            // write waits for the rest of its register, so each walk waited
+            // for the one before it instead of overlapping it.
             const std::string_view text(next, static_cast<std::size_t>(lengths_[i]));
             const int32_t index = answer(text);
             if (index == failed) return Fail(i, failed);

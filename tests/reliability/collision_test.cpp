@@ -94,9 +94,10 @@ TEST_F(Collisions, CraftedKeysMoveTheBagToItsKeyedHashAndSpreadThere) {
     EXPECT_LE(inspect.MeanReadsPerHit(), 1.5);
 }
 
-// A flood on one chain switches within a few Adds, about as many as a limit
-// of 24 records on one walk would let through: the waste of each new
-// string's walk grows with the chain.
+// A flood on one chain switches within a few Adds: each new string's walk
+// reads every record before it, so the waste grows with the square of the
+// chain while the budget's bound (w * kWalkUnits + kCapacity over w walks)
+// grows with the count; short keys pass it before 25 Adds.
 TEST_F(Collisions, AFloodOnOneChainSwitchesWithinAFewAdds) {
     // A key drawn afresh each run would make the chain bound below hold only
     // most of the time.
@@ -199,9 +200,9 @@ TEST_F(Collisions, AimedKeysHaveTheirSpreadAndAreAlikeButForTheirEnd) {
     }
 }
 
-// Groups no larger than a limit of 24 records on one walk would let
-// through, at buckets that never meet: no walk is long, yet every new string
-// is compared in full with every other of its group. The waste of all the
+// Groups of at most 24 strings, at buckets that never meet: no walk reads
+// more than its group, yet every new string is compared in full with every
+// other of its group. The waste of all the
 // walks together switches the bag within a few groups, however small or long
 // its keys.
 TEST_F(Collisions, GroupsAimedApartSwitchTheBag) {

@@ -24,6 +24,7 @@
 #include "core/GrowingArray.h"
 #include "core/RecordHandle.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +86,20 @@ public:
         const Page& page = pages_[PageOf(index)];
         const uint32_t slot = page.wide != nullptr ? page.wide[SlotOf(index)] : page.narrow[SlotOf(index)];
         return {page.floorBlock + (slot >> kUnitBits), slot & kUnitMask};
+    }
+    // visit(index, place) for every index below count, in index order: a
+    // page at a time, so a relinking of every chain reads each page once.
+    template <class Visit>
+    void ForEachPlace(int32_t count, Visit visit) const {
+        for (std::size_t p = 0; p < pages_.size() && p * kPageSlots < static_cast<uint32_t>(count); ++p) {
+            const Page& page = pages_[p];
+            const auto first = static_cast<int32_t>(p * kPageSlots);
+            const uint32_t slots = std::min<uint32_t>(kPageSlots, static_cast<uint32_t>(count - first));
+            for (uint32_t s = 0; s < slots; ++s) {
+                const uint32_t slot = page.wide != nullptr ? page.wide[s] : page.narrow[s];
+                visit(first + static_cast<int32_t>(s), RecordPlace{page.floorBlock + (slot >> kUnitBits), slot & kUnitMask});
+            }
+        }
     }
 
     std::size_t PageCount() const { return pages_.size(); }

@@ -31,6 +31,7 @@
 #include "abi/Allocation.h"
 #include "core/GrowingArray.h"
 #include "core/RecordHandle.h"
+#include "core/TextWords.h"
 
 #include <algorithm>
 #include <cassert>
@@ -231,7 +232,7 @@ inline void TextArena::Write(unsigned char* at, std::string_view text, int32_t i
         std::memcpy(at + TextRecord::kPackedHeaderBytes, &length, sizeof length);
         std::memcpy(at + TextRecord::kPackedHeaderBytes + 4, &index, sizeof index);
     }
-    if (!text.empty()) std::memcpy(at + TextRecord::HeaderBytes(text.size(), index), text.data(), text.size());
+    text_words::CopyText(at + TextRecord::HeaderBytes(text.size(), index), text.data(), text.size());
 }
 
 template <class Visit>

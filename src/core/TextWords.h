@@ -15,6 +15,8 @@ inline uint32_t Word(const void* bytes) {
     return word;
 }
 
+inline void PutWord(void* at, uint32_t word) { std::memcpy(at, &word, sizeof word); }
+
 // The whole of a text of 1 to 3 bytes as a word, zero above: three byte
 // loads, two of them the same when there are fewer. Out of line, so that
 // the lookups of longer texts carry nothing of it.
@@ -33,6 +35,28 @@ inline uint32_t Tail(const void* text, std::size_t size) {
     assert(left != 0);
     if (size < 4) return ShortText(text, size);
     return Word(static_cast<const unsigned char*>(text) + size - 4) >> (8 * (4 - left));
+}
+
+// Copies a text of size bytes. Up to 16 bytes in whole words, the last ones
+// overlapping the words before, since a C runtime's memcpy of a dozen bytes
+// is a call into another DLL that costs more than the copy; longer texts
+// with memcpy.
+inline void CopyText(void* to, const char* from, std::size_t size) {
+    auto* at = static_cast<unsigned char*>(to);
+    if (size >= 4 && size <= 16) {
+        const uint32_t first = Word(from);
+        const uint32_t last = Word(from + size - 4);
+        if (size > 8) {
+            const uint32_t second = Word(from + 4);
+            const uint32_t beforeLast = Word(from + size - 8);
+            PutWord(at + 4, second);
+            PutWord(at + size - 8, beforeLast);
+        }
+        PutWord(at, first);
+        PutWord(at + size - 4, last);
+    } else if (size != 0) {
+        std::memcpy(at, from, size);
+    }
 }
 
 }  // namespace text_words

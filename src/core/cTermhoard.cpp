@@ -16,7 +16,9 @@ bool cTermhoard::Resize(int32_t requested) {
     // From here on nothing can fail.
     Buckets.swap(buckets);
     TableSize = static_cast<int32_t>(Buckets.length());
-    RebuildChains([this](std::string_view text) { return Spread.Of(text); });
+    // No switch runs beside an Add: the phase read once holds for the whole rebuild.
+    const ChainHash::Phase phase = Spread.Current();
+    RebuildChains([this, phase](std::string_view text) { return Spread.Of(text, phase); });
     return true;
 }
 
@@ -25,11 +27,10 @@ void cTermhoard::RebuildChains(SpreadOf spreadOf) {
     // In index order, through the directory (long strings' blocks lie out of
     // it): every chain runs from its highest index down, and each push links
     // a record only to older ones.
-    for (int32_t i = 0; i < ItemCount; ++i) {
-        const RecordPlace place = Directory.PlaceOf(i);
+    Directory.ForEachPlace(ItemCount, [this, &spreadOf](int32_t i, RecordPlace place) {
         TextRecord& record = Texts.At(place);
         Buckets.Push(record.next, Texts.HandleOf(place, i), spreadOf(record.Text()));
-    }
+    });
 }
 
 bool cTermhoard::SwitchToKeyedSpread() {

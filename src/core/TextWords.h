@@ -1,5 +1,6 @@
 // A text read four bytes at a time, as the spread and the compare of the
-// bag's lookups read it: little-endian words, the last short one zero above.
+// bag's lookups read it: little-endian words, the last short one zero above;
+// and copied into the bag in whole words.
 #pragma once
 
 #include <cassert>
@@ -37,23 +38,29 @@ inline uint32_t Tail(const void* text, std::size_t size) {
     return Word(static_cast<const unsigned char*>(text) + size - 4) >> (8 * (4 - left));
 }
 
-// Copies a text of size bytes. Up to 16 bytes in whole words, the last ones
-// overlapping the words before, since a C runtime's memcpy of a dozen bytes
-// is a call into another DLL that costs more than the copy; longer texts
-// with memcpy.
+inline uint64_t Pair(const void* bytes) {
+    uint64_t pair;
+    std::memcpy(&pair, bytes, sizeof pair);
+    return pair;
+}
+
+inline void PutPair(void* at, uint64_t pair) { std::memcpy(at, &pair, sizeof pair); }
+
+// Copies a text of size bytes as the bag stores it. A C runtime's memcpy is
+// a call into another DLL that costs more than the copy of a short text, so
+// texts up to kCopiedInPairs bytes go in moves of 8 bytes (4 below 8), the
+// last one overlapping the one before; longer ones with memcpy.
+constexpr std::size_t kCopiedInPairs = 256;
 inline void CopyText(void* to, const char* from, std::size_t size) {
     auto* at = static_cast<unsigned char*>(to);
-    if (size >= 4 && size <= 16) {
+    if (size >= 8 && size <= kCopiedInPairs) {
+        const std::size_t last = size - 8;
+        for (std::size_t i = 0; i < last; i += 8) PutPair(at + i, Pair(from + i));
+        PutPair(at + last, Pair(from + last));
+    } else if (size >= 4 && size < 8) {
         const uint32_t first = Word(from);
-        const uint32_t last = Word(from + size - 4);
-        if (size > 8) {
-            const uint32_t second = Word(from + 4);
-            const uint32_t beforeLast = Word(from + size - 8);
-            PutWord(at + 4, second);
-            PutWord(at + size - 8, beforeLast);
-        }
+        PutWord(at + size - 4, Word(from + size - 4));
         PutWord(at, first);
-        PutWord(at + size - 4, last);
     } else if (size != 0) {
         std::memcpy(at, from, size);
     }

@@ -27,10 +27,28 @@ void cTermhoard::RebuildChains(SpreadOf spreadOf) {
     // In index order, through the directory (long strings' blocks lie out of
     // it): every chain runs from its highest index down, and each push links
     // a record only to older ones.
-    Directory.ForEachPlace(ItemCount, [this, &spreadOf](int32_t i, RecordPlace place) {
+    // A large table's buckets are each a cache miss away: the records go in
+    // runs of kRelinkRun, whose buckets are all fetched before the first of
+    // them is written, so the misses overlap instead of following each other.
+    struct Relink {
+        RecordHandle* next;
+        RecordHandle handle;
+        uint32_t spread;
+    };
+    Relink run[kRelinkRun];
+    std::size_t filled = 0;
+    const auto pushRun = [this, &run, &filled] {
+        for (std::size_t r = 0; r < filled; ++r) Buckets.Push(*run[r].next, run[r].handle, run[r].spread);
+        filled = 0;
+    };
+    Directory.ForEachPlace(ItemCount, [&](int32_t i, RecordPlace place) {
         TextRecord& record = Texts.At(place);
-        Buckets.Push(record.next, Texts.HandleOf(place, i), spreadOf(record.Text()));
+        const uint32_t spread = spreadOf(record.Text());
+        Buckets.Prefetch(spread);
+        run[filled++] = {&record.next, Texts.HandleOf(place, i), spread};
+        if (filled == kRelinkRun) pushRun();
     });
+    pushRun();
 }
 
 bool cTermhoard::SwitchToKeyedSpread() {

@@ -172,6 +172,7 @@ private:
     // the bucket spreadOf(bytes) picks.
     template <class SpreadOf>
     void RebuildChains(SpreadOf spreadOf);
+    static constexpr std::size_t kRelinkRun = 16;
     // Books a walk made in phase and, once the budget is spent, switches to
     // the keyed hash; true when the bag switched. A keyed bag has nothing
     // left to switch to and books nothing.

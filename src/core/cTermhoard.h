@@ -27,8 +27,9 @@
 //   TableSize        ladder (53 at first).
 // A record handle (RecordHandle.h) is its block and offset for the records
 // of the first 2^17 blocks (8 GiB of regular blocks, and the long strings'
-// own blocks among them), its index beyond them; a directory slot is
-// relative to its page. Neither sets a limit of its own: the count stops
+// own blocks among them; in a 32-bit process its address instead), its
+// index beyond them; a directory slot is a block and offset relative to its
+// page. Neither sets a limit of its own: the count stops
 // at 2^31 - 1 strings, since indices are signed 32-bit (the Add of one more
 // answers -1), and the bytes at what memory holds, in a 64-bit process too.
 //
@@ -39,8 +40,8 @@
 // spreads on its chain.
 //
 // A lookup reads the mark, the bucket and the record that holds the bytes,
-// and the table of blocks, which stays in cache, so a hit at the head of
-// its chain costs two dependent cache misses. The spread is recomputed from
+// and in a 64-bit process the table of blocks, which stays in cache, so a
+// hit at the head of its chain costs two dependent cache misses. The spread is recomputed from
 // the bytes when growth relinks, rather than stored: the bytes of a short
 // string share the record's cache line, and the record stays short. A keyed
 // switch rebuilds the chains in place the same way, allocating nothing.

@@ -19,9 +19,9 @@ inline uint32_t Word(const void* bytes) {
 inline void PutWord(void* at, uint32_t word) { std::memcpy(at, &word, sizeof word); }
 
 // The whole of a text of 1 to 3 bytes as a word, zero above: three byte
-// loads, two of them the same when there are fewer. Out of line, so that
-// the lookups of longer texts carry nothing of it.
-[[gnu::noinline]] inline uint32_t ShortText(const void* text, std::size_t size) {
+// loads, two of them the same when there are fewer. Inline: a call costs
+// the lookups of such texts more than the loads.
+inline uint32_t ShortText(const void* text, std::size_t size) {
     assert(size >= 1 && size <= 3);
     const auto* bytes = static_cast<const unsigned char*>(text);
     return uint32_t{bytes[0]} | uint32_t{bytes[size / 2]} << (8 * (size / 2)) | uint32_t{bytes[size - 1]} << (8 * (size - 1));

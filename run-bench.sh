@@ -80,13 +80,18 @@ for arch in $arches; do
     # shell has gone.
     "$build/wine-prefix.sh" serve
     prefix="$(pwd)/$build/wineprefix"
+    without_aslr="$(pwd)/cmake/without-aslr.sh"
     # Run as a user would: without the test runner's OANOCACHE, so the
-    # platform's string cache works as it does for every client.
+    # platform's string cache works as it does for every client. Started as
+    # the test runner starts Wine, without address-space randomisation: with
+    # it, the 64-bit loader's heap now and then covers the page Wine must map
+    # at a fixed place, and the benchmark never starts (cmake/wine-run.sh.in).
     code=0
     rm -f "$build/bin/$arch.csv"
     (
         cd "$build/bin"
-        WINEPREFIX="$prefix" WINEDEBUG=-all wine ./termhoard_bench.exe --csv "$arch.csv" $baseline_option "$@"
+        WINEPREFIX="$prefix" WINEDEBUG=-all "$without_aslr" wine ./termhoard_bench.exe \
+            --csv "$arch.csv" $baseline_option "$@"
     ) >"$results/$arch.md" || code=$?
     "$build/wine-prefix.sh" stop
     # A process that Wine lost may still end with 0: the report decides.

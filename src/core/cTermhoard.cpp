@@ -172,14 +172,21 @@ int32_t STDMETHODCALLTYPE cTermhoard::ContainsBytes(const void* bytes, int32_t l
 
 int32_t STDMETHODCALLTYPE cTermhoard::ItemBytes(int32_t index, const void** bytes, int32_t* length) {
     if (bytes == nullptr || length == nullptr) return 0;
-    if (index < 0 || index >= ItemCount) {
+    // Unsigned, one compare rules out the negative indices as well.
+    if (__builtin_expect(static_cast<uint32_t>(index) >= static_cast<uint32_t>(ItemCount), 0)) {
         *bytes = nullptr;
         *length = 0;
         return 0;
     }
-    const std::string_view text = TextAt(index);
-    *bytes = text.data();
-    *length = static_cast<int32_t>(text.size());
+    const TextRecord& record = Texts.At(Directory.PlaceOf(index));
+    // The packed form, nearly every string's, reads straight through.
+    if (__builtin_expect(record.Packed(), 1)) {
+        *bytes = record.PackedBytes();
+        *length = static_cast<int32_t>(record.Field());
+    } else {
+        *bytes = record.Bytes();
+        *length = static_cast<int32_t>(record.Length());
+    }
     return -1;
 }
 

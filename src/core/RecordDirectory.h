@@ -97,7 +97,7 @@ public:
             const auto first = static_cast<int32_t>(p * kPageSlots);
             const uint32_t slots = std::min<uint32_t>(kPageSlots, static_cast<uint32_t>(count - first));
             for (uint32_t s = 0; s < slots; ++s) {
-                const uint32_t slot = page.wide != nullptr ? page.wide[s] : page.narrow[s];
+                const uint32_t slot = page.Wide() ? page.WideSlots()[s] : page.NarrowSlots()[s];
                 visit(first + static_cast<int32_t>(s), RecordPlace{page.floorBlock + (slot >> kUnitBits), slot & kUnitMask});
             }
         }

@@ -156,7 +156,13 @@ private:
     // or destruction.
     std::string_view TextAt(int32_t index) const { return Texts.At(Directory.PlaceOf(index)).Text(); }
     const TextRecord& RecordOf(RecordHandle handle) const {
-        return IsLocated(handle) ? Texts.At(handle) : Texts.At(Directory.PlaceOf(IndexOf(handle)));
+        return IsLocated(handle) ? Texts.At(handle) : RecordOfIndex(IndexOf(handle));
+    }
+    // Out of line: only records past the located blocks have index handles,
+    // and a walk that had the directory at hand for them would hold its
+    // registers for every record.
+    [[gnu::cold, gnu::noinline]] const TextRecord& RecordOfIndex(int32_t index) const {
+        return Texts.At(Directory.PlaceOf(index));
     }
     Walk WalkChain(std::string_view bytes, uint32_t spread) const;
     // A lookup's walk again once a switch another thread makes has settled.

@@ -49,7 +49,8 @@ inline void PutPair(void* at, uint64_t pair) { std::memcpy(at, &pair, sizeof pai
 // Copies a text of size bytes as the bag stores it. A C runtime's memcpy is
 // a call into another DLL that costs more than the copy of a short text, so
 // texts up to kCopiedInPairs bytes go in moves of 8 bytes (4 below 8), the
-// last one overlapping the one before; longer ones with memcpy.
+// last one overlapping the one before, and texts under 4 bytes byte by
+// byte; longer ones with memcpy.
 constexpr std::size_t kCopiedInPairs = 256;
 inline void CopyText(void* to, const char* from, std::size_t size) {
     auto* at = static_cast<unsigned char*>(to);
@@ -61,8 +62,13 @@ inline void CopyText(void* to, const char* from, std::size_t size) {
         const uint32_t first = Word(from);
         PutWord(at + size - 4, Word(from + size - 4));
         PutWord(at, first);
-    } else if (size != 0) {
+    } else if (size > kCopiedInPairs) {
         std::memcpy(at, from, size);
+    } else if (size != 0) {
+        // One to three bytes: the first, the middle and the last cover them.
+        at[0] = static_cast<unsigned char>(from[0]);
+        at[size / 2] = static_cast<unsigned char>(from[size / 2]);
+        at[size - 1] = static_cast<unsigned char>(from[size - 1]);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <numeric>
 
-void BatchPeer::Load(const KeySet& keys) {
+// Gathered from the caller's strings themselves, as a caller of the batch
+// face would.
+void BatchPeer::Load(const KeySet& keys, const KeyViews&) {
     keys_ = &keys;
     inOrder_.resize(keys.present.size());
     std::iota(inOrder_.begin(), inOrder_.end(), 0u);
@@ -16,6 +18,14 @@ void BatchPeer::Load(const KeySet& keys) {
     bytes_.assign(longest * static_cast<std::size_t>(batch_), '\0');
     lengths_.assign(static_cast<std::size_t>(batch_), 0);
     indices_.assign(static_cast<std::size_t>(batch_), 0);
+}
+
+void BatchPeer::Unload() {
+    keys_ = nullptr;
+    bytes_.clear();
+    inOrder_.clear();
+    lengths_.clear();
+    indices_.clear();
 }
 
 void BatchPeer::Create() {

@@ -26,7 +26,8 @@ public:
                operation == Operation::FindHit || operation == Operation::FindMiss;
     }
 
-    void Load(const KeySet& keys) override;
+    void Load(const KeySet& keys, const KeyViews& views) override;
+    void Unload() override;
     void Create() override;
     int64_t AddAll(KeyList list) override { return Sum(list, Call::AddMany); }
     int64_t FindAll(KeyList list) override { return Sum(list, Call::FindMany); }

@@ -8,6 +8,7 @@
 #include "Peer.h"
 #include "termhoard.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,9 @@ struct TermhoardHandlesOf : TermhoardOf<iTermhoard> {
     using Key = BSTR;
     static constexpr const char* kName = kBuild == Build::Current ? "Termhoard" : "Termhoard baseline";
     static Key MakeKey(const std::string& text) {
-        return SysAllocStringByteLen(text.data(), static_cast<UINT>(text.size()));
+        const Key key = SysAllocStringByteLen(text.data(), static_cast<UINT>(text.size()));
+        if (key == nullptr) throw std::bad_alloc();  // a null handle would be the empty string
+        return key;
     }
     static void FreeKey(Key& key) { SysFreeString(key); }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -74,8 +75,15 @@ std::vector<Timings> MeasureTimes(const std::vector<Peer*>& peers, const KeySet&
         std::vector<Best> best(peers.size());
         for (Best& fastest : best) fastest.fill(std::numeric_limits<double>::infinity());
         for (int round = 0; round < repeats.rounds; ++round) {
-            for (std::size_t p = 0; p < peers.size(); ++p)
-                MeasureRound(*peers[p], keys, expected, best[p], timings[p].wrong);
+            for (std::size_t p = 0; p < peers.size(); ++p) {
+                if (timings[p].outOfMemory) continue;
+                try {
+                    MeasureRound(*peers[p], keys, expected, best[p], timings[p].wrong);
+                } catch (const std::bad_alloc&) {
+                    peers[p]->Destroy();
+                    timings[p].outOfMemory = true;
+                }
+            }
         }
         for (std::size_t p = 0; p < peers.size(); ++p) {
             for (std::size_t op = 0; op < kOperationCount; ++op) runsOf[p][op].push_back(best[p][op]);
@@ -83,7 +91,7 @@ std::vector<Timings> MeasureTimes(const std::vector<Peer*>& peers, const KeySet&
     }
     for (std::size_t p = 0; p < peers.size(); ++p) {
         for (std::size_t op = 0; op < kOperationCount; ++op) {
-            const bool done = peers[p]->Supports(static_cast<Operation>(op));
+            const bool done = peers[p]->Supports(static_cast<Operation>(op)) && !timings[p].outOfMemory;
             timings[p].nsPerString[op] = done ? Median(runsOf[p][op]) : std::nan("");
         }
     }

@@ -41,10 +41,20 @@ void BatchPeer::Destroy() {
     bag_ = nullptr;
 }
 
+const std::vector<uint32_t>& BatchPeer::OrderOf(KeyList list) const {
+    return list == KeyList::Present ? inOrder_ : list == KeyList::Lookups ? keys_->lookupOrder : keys_->missOrder;
+}
+
+int64_t BatchPeer::ReadKeys(KeyList list) {
+    const std::vector<std::string>& texts = list == KeyList::Absent ? keys_->absent : keys_->present;
+    int64_t sum = 0;
+    for (const uint32_t k : OrderOf(list)) sum += LengthAndFirstByte(texts[k].data(), texts[k].size());
+    return sum;
+}
+
 int64_t BatchPeer::Sum(KeyList list, Call call) {
     const std::vector<std::string>& texts = list == KeyList::Absent ? keys_->absent : keys_->present;
-    const std::vector<uint32_t>& order =
-        list == KeyList::Present ? inOrder_ : list == KeyList::Lookups ? keys_->lookupOrder : keys_->missOrder;
+    const std::vector<uint32_t>& order = OrderOf(list);
     int64_t sum = 0;
     for (std::size_t first = 0; first < order.size(); first += static_cast<std::size_t>(batch_)) {
         const std::size_t count = std::min(order.size() - first, static_cast<std::size_t>(batch_));

@@ -56,6 +56,9 @@ public:
     virtual int64_t HandleCopyAll(int32_t count) = 0;
     virtual void Clear() = 0;
     virtual void Destroy() = 0;
+    // Reads the bytes of every key of the list in its order, as a pass over
+    // it would, touching no container: the checksum of LengthAndFirstByte.
+    virtual int64_t ReadKeys(KeyList list) = 0;
 };
 
 // The checksum of one string that ItemAll adds up.
@@ -65,6 +68,7 @@ inline int64_t LengthAndFirstByte(const void* bytes, std::size_t length) {
 
 // The harness. A container type supplies its key form and its calls:
 //   using Key;  static Key MakeKey(const std::string&);  static void FreeKey(Key&);
+//   static std::string_view BytesOf(const Key&) (the bytes the key holds);
 //   static const char* kName;  Create(), Clear(), Add(const Key&), Find(const Key&)
 //   (the index, or -1), Item(int32_t) (LengthAndFirstByte of that string);
 //   and, where the container has them, EmptyCall() and HandleCopy(const Key&);
@@ -148,6 +152,13 @@ public:
     }
 
     void Clear() override { container_->Clear(); }
+
+    int64_t ReadKeys(KeyList list) override {
+        return Sum(list, [](const Key& key) {
+            const std::string_view bytes = Container::BytesOf(key);
+            return LengthAndFirstByte(bytes.data(), bytes.size());
+        });
+    }
 
     void Destroy() override {
         delete container_;

@@ -43,6 +43,7 @@ struct TermhoardHandlesOf : TermhoardOf<iTermhoard> {
         return key;
     }
     static void FreeKey(Key& key) { SysFreeString(key); }
+    static std::string_view BytesOf(Key key) { return {reinterpret_cast<const char*>(key), SysStringByteLen(key)}; }
 
     void Create() { TermhoardFactory(kBuild)(&bag); }
     int32_t Add(const Key& key) { return bag->Add(&key); }
@@ -73,6 +74,7 @@ struct TermhoardBytesOf : TermhoardOf<iTermhoard2> {
     static constexpr const char* kName = kBuild == Build::Current ? "Termhoard bytes" : "Termhoard baseline bytes";
     static Key MakeKey(const std::string& text) { return text; }
     static void FreeKey(Key&) {}
+    static std::string_view BytesOf(Key key) { return key; }
 
     void Create() {
         iTermhoard* first = nullptr;

@@ -15,13 +15,18 @@ struct Expected {
     int64_t misses;    // -1 per absent key
     int64_t items;     // length plus first byte, over all strings
     int64_t counts;    // N answered N times
+    int64_t absentBytes;  // length plus first byte, over the absent keys
 };
 
 Expected ExpectedChecksums(const KeySet& keys) {
     const auto n = static_cast<int64_t>(keys.present.size());
-    int64_t items = 0;
-    for (const std::string& text : keys.present) items += LengthAndFirstByte(text.data(), text.size());
-    return {n * (n - 1) / 2, -static_cast<int64_t>(keys.absent.size()), items, n * n};
+    const auto checksum = [](const std::vector<std::string>& texts) {
+        int64_t sum = 0;
+        for (const std::string& text : texts) sum += LengthAndFirstByte(text.data(), text.size());
+        return sum;
+    };
+    return {n * (n - 1) / 2, -static_cast<int64_t>(keys.absent.size()), checksum(keys.present), n * n,
+            checksum(keys.absent)};
 }
 
 using Best = std::array<double, kOperationCount>;
@@ -50,6 +55,13 @@ void MeasureRound(Peer& peer, const KeySet& keys, const Expected& expected, Best
     });
     time(Operation::AddPresent, expected.indexSum, [&] { return peer.AddAll(KeyList::Lookups); });
     time(Operation::FindHit, expected.indexSum, [&] { return peer.FindAll(KeyList::Lookups); });
+    // The misses' keys were last read a round ago, and by now lie beyond the
+    // core's own caches, while the hits' are at hand from the Add of present
+    // keys just before: read once, untimed, so that both lookups time the
+    // container and not the fetching of the caller's keys, whose cost
+    // follows whatever else the machine's shared cache holds and dwarfed a
+    // miss's own.
+    if (peer.ReadKeys(KeyList::Absent) != expected.absentBytes && wrong.empty()) wrong = "reading the absent keys";
     time(Operation::FindMiss, expected.misses, [&] { return peer.FindAll(KeyList::Absent); });
     time(Operation::Item, expected.items, [&] { return peer.ItemAll(n); });
     time(Operation::EmptyCall, expected.counts, [&] { return peer.EmptyCallAll(n); });

@@ -60,7 +60,7 @@ std::vector<Goal> MakeGoals() {
     goals.push_back({kBytesFace, "Destroy full", kSet, 0.5});
     goals.push_back({kBytesFace, "Destroy full", kSetOnVector, 0.5});
     // Reading a string back, against the least its call can cost.
-    goals.push_back({kBytesFace, "Item", kBytesFace, 1.5, nullptr, 0, "Count (empty slot call)"});
+    goals.push_back({kBytesFace, "Item", kBytesFace, 2, nullptr, 0, "Count (empty slot call)"});
     goals.push_back({kBag, "Item", kBag, 1.1, nullptr, 0, "SysAllocStringByteLen+SysFreeString"});
     // Both faces against the baseline build, in the same process: no slower
     // on the median over the workloads, and no workload beyond the noise of

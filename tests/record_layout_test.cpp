@@ -8,6 +8,7 @@
 #include "core/RecordHandle.h"
 #include "core/SameBytes.h"
 #include "core/TextArena.h"
+#include "core/TextWords.h"
 #include "support/TestSupport.h"
 
 #include <climits>
@@ -130,6 +131,23 @@ TEST(SameLeadingBytes, FindsADifferenceAtEveryPositionOfEveryLength) {
             const std::size_t same = SameLeadingBytes(text.data(), other.data(), size);
             EXPECT_LE(same, at) << "length " << size << ", differing at " << at;
             EXPECT_GE(same + 4, at + 1) << "length " << size << ", differing at " << at;
+        }
+    }
+}
+
+// A text of every length the word copy takes, and a few beyond, arrives
+// whole and alone: the overlapping last moves write nothing past its end.
+TEST(CopyText, CopiesEveryLengthExactlyAndNothingBeyond) {
+    constexpr std::size_t kGuard = 16;
+    for (std::size_t size = 0; size <= text_words::kCopiedInPairs + 9; ++size) {
+        std::string text(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('A' + i % 53);
+        std::vector<unsigned char> buffer(size + 2 * kGuard, 0xEE);
+        text_words::CopyText(buffer.data() + kGuard, text.data(), size);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data()) + kGuard, size), text) << "length " << size;
+        for (std::size_t g = 0; g < kGuard; ++g) {
+            EXPECT_EQ(buffer[g], 0xEE) << "length " << size << " wrote " << kGuard - g << " bytes before its start";
+            EXPECT_EQ(buffer[kGuard + size + g], 0xEE) << "length " << size << " wrote byte " << g << " past its end";
         }
     }
 }

@@ -76,6 +76,13 @@ public:
         StoreShared(marks_[b], static_cast<uint8_t>(LoadShared(marks_[b]) | MarkOf(spread)));
     }
 
+    // Asks for the lines a Push of this spread writes, ahead of it.
+    void Prefetch(uint32_t spread) const {
+        const uint32_t b = BucketOf(spread);
+        __builtin_prefetch(&heads_[b], 1);
+        __builtin_prefetch(&marks_[b], 1);
+    }
+
     uint32_t BucketOf(uint32_t spread) const {
         return static_cast<uint32_t>((uint64_t{spread} * heads_.length()) >> 32);
     }

@@ -14,7 +14,7 @@ bool RecordDirectory::reserve(int32_t index, std::size_t block, std::size_t floo
     // The page's floor, once put has set it for this record.
     const Page* page = fresh ? nullptr : &pages_[PageOf(index)];
     const std::size_t pageFloor = fresh || SlotOf(index) == 0 ? floor : page->floorBlock;
-    const bool widens = (page == nullptr || page->wide == nullptr) && block - pageFloor >= kNarrowReach;
+    const bool widens = (page == nullptr || !page->Wide()) && block - pageFloor >= kNarrowReach;
     if (!widens || wideSpare_ != nullptr) return true;
     wideSpare_ = static_cast<uint32_t*>(com::AllocateMemory(kPageSlots * sizeof(uint32_t)));
     if (wideSpare_ != nullptr) return true;
@@ -23,30 +23,29 @@ bool RecordDirectory::reserve(int32_t index, std::size_t block, std::size_t floo
 }
 
 void RecordDirectory::AdoptPage(std::size_t floor) {
-    pages_.push_back({narrowSpare_, nullptr, floor});
+    pages_.push_back({reinterpret_cast<uintptr_t>(narrowSpare_), floor});
     narrowSpare_ = nullptr;
 }
 
 void RecordDirectory::Widen(Page& page, uint32_t filled) {
     assert(wideSpare_ != nullptr && "a page widens only after reserve");
-    for (uint32_t slot = 0; slot < filled; ++slot) wideSpare_[slot] = page.narrow[slot];
-    com::FreeMemory(page.narrow);
-    page.narrow = nullptr;
-    page.wide = wideSpare_;
+    const uint16_t* narrow = page.NarrowSlots();
+    for (uint32_t slot = 0; slot < filled; ++slot) wideSpare_[slot] = narrow[slot];
+    com::FreeMemory(page.NarrowSlots());
+    page.slots = reinterpret_cast<uintptr_t>(wideSpare_) | 1;
     wideSpare_ = nullptr;
 }
 
 std::size_t RecordDirectory::WidePages() const {
     std::size_t wide = 0;
-    for (std::size_t p = 0; p < pages_.size(); ++p) wide += pages_[p].wide != nullptr ? 1 : 0;
+    for (std::size_t p = 0; p < pages_.size(); ++p) wide += pages_[p].Wide() ? 1 : 0;
     return wide;
 }
 
 void RecordDirectory::release() {
     unreserve();
     for (std::size_t p = 0; p < pages_.size(); ++p) {
-        com::FreeMemory(pages_[p].narrow);
-        com::FreeMemory(pages_[p].wide);
+        com::FreeMemory(pages_[p].Memory());
     }
     pages_.release();
 }

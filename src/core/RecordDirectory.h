@@ -24,6 +24,7 @@
 #include "core/GrowingArray.h"
 #include "core/RecordHandle.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +48,7 @@ public:
     bool Takes(int32_t index, std::size_t block) const {
         if (!HasPage(index)) return false;
         const Page& page = pages_[PageOf(index)];
-        return page.wide != nullptr || SlotOf(index) == 0 || block - page.floorBlock < kNarrowReach;
+        return page.Wide() || SlotOf(index) == 0 || block - page.floorBlock < kNarrowReach;
     }
     // Makes sure put(index, a record in block, floor) needs no memory; false
     // when what it needs cannot be had. index is at most one past the
@@ -72,19 +73,34 @@ public:
         if (slot == 0) page.floorBlock = floor;
         const std::size_t distance = place.block - page.floorBlock;
         assert(place.block >= page.floorBlock && distance < (std::size_t{1} << kDistanceBits));
-        if (page.wide == nullptr && distance >= kNarrowReach) Widen(page, slot);
+        if (!page.Wide() && distance >= kNarrowReach) Widen(page, slot);
         const uint32_t named = static_cast<uint32_t>(distance << kUnitBits) | place.unit;
-        if (page.wide != nullptr) {
-            page.wide[slot] = named;
+        if (page.Wide()) {
+            page.WideSlots()[slot] = named;
         } else {
-            page.narrow[slot] = static_cast<uint16_t>(named);
+            page.NarrowSlots()[slot] = static_cast<uint16_t>(named);
         }
     }
     // Where index's record lies; index below the count of strings put.
     RecordPlace PlaceOf(int32_t index) const {
         const Page& page = pages_[PageOf(index)];
-        const uint32_t slot = page.wide != nullptr ? page.wide[SlotOf(index)] : page.narrow[SlotOf(index)];
+        const uint32_t slot = __builtin_expect(page.Wide(), 0) ? page.WideSlots()[SlotOf(index)]
+                                                                : page.NarrowSlots()[SlotOf(index)];
         return {page.floorBlock + (slot >> kUnitBits), slot & kUnitMask};
+    }
+    // visit(index, place) for every index below count, in index order: a
+    // page at a time, so a relinking of every chain reads each page once.
+    template <class Visit>
+    void ForEachPlace(int32_t count, Visit visit) const {
+        for (std::size_t p = 0; p < pages_.size() && p * kPageSlots < static_cast<uint32_t>(count); ++p) {
+            const Page& page = pages_[p];
+            const auto first = static_cast<int32_t>(p * kPageSlots);
+            const uint32_t slots = std::min<uint32_t>(kPageSlots, static_cast<uint32_t>(count - first));
+            for (uint32_t s = 0; s < slots; ++s) {
+                const uint32_t slot = page.Wide() ? page.WideSlots()[s] : page.NarrowSlots()[s];
+                visit(first + static_cast<int32_t>(s), RecordPlace{page.floorBlock + (slot >> kUnitBits), slot & kUnitMask});
+            }
+        }
     }
 
     std::size_t PageCount() const { return pages_.size(); }
@@ -94,11 +110,19 @@ public:
     void release();
 
 private:
+    // Two words, so a page is found by scaling alone, and its width is a bit
+    // of the word PlaceOf loads anyway: the slots' address, whose low bit
+    // (free, as the allocation is aligned) is set once the page is wide.
     struct Page {
-        uint16_t* narrow;        // the slots while the page is narrow; null once wide
-        uint32_t* wide;          // the slots once it is wide; null till then
+        uintptr_t slots;
         std::size_t floorBlock;  // no record of the page lies in an earlier block
+
+        bool Wide() const { return (slots & 1) != 0; }
+        uint16_t* NarrowSlots() const { return reinterpret_cast<uint16_t*>(slots); }
+        uint32_t* WideSlots() const { return reinterpret_cast<uint32_t*>(slots - 1); }
+        void* Memory() const { return Wide() ? static_cast<void*>(WideSlots()) : NarrowSlots(); }
     };
+    static_assert(sizeof(Page) == 2 * sizeof(void*), "a page is found by a shift");
 
     static std::size_t PageOf(int32_t index) { return static_cast<uint32_t>(index) >> kPageBits; }
     static uint32_t SlotOf(int32_t index) { return static_cast<uint32_t>(index) & (kPageSlots - 1); }

@@ -8,9 +8,12 @@
 // units of kUnitBytes (records are 4-aligned, and a regular block is no
 // larger than a unit number reaches). A handle is one of:
 //   0                  no record (the end of a chain, an empty bucket);
-//   top bit clear      a located handle: block << kUnitBits | unit, for the
-//                      records of blocks 0 .. kLocatedBlocks - 1, read with
-//                      one lookup in the bag's small table of blocks;
+//   top bit clear      a located handle, for the records of blocks
+//                      0 .. kLocatedBlocks - 1: block << kUnitBits | unit,
+//                      read with one lookup in the bag's small table of
+//                      blocks; in a 32-bit process instead the record's
+//                      address in units, which a chain step reads with no
+//                      lookup at all (every address fits in 30 bits there);
 //   top bit set        an index handle: the top bit and the record's index,
 //                      for records in later blocks, read through the
 //                      directory.
@@ -53,6 +56,13 @@ inline RecordHandle LocatedHandle(RecordPlace place) {
     return static_cast<RecordHandle>(place.block << kUnitBits) | place.unit;
 }
 inline RecordPlace PlaceOf(RecordHandle located) { return {located >> kUnitBits, located & kUnitMask}; }
+
+// Whether located handles hold addresses: where an address in units leaves
+// the top bit clear, which is every 32-bit process. The block and unit form
+// above is then that of the directory's slots alone.
+constexpr bool kAddressHandles = sizeof(void*) == 4;
+inline RecordHandle AddressHandle(uintptr_t address) { return static_cast<RecordHandle>(address / kUnitBytes); }
+inline uintptr_t AddressOf(RecordHandle located) { return uintptr_t{located} * kUnitBytes; }
 
 inline RecordHandle IndexHandle(int32_t index) { return kIndexHandleBit | static_cast<uint32_t>(index); }
 inline int32_t IndexOf(RecordHandle indexHandle) { return static_cast<int32_t>(indexHandle & ~kIndexHandleBit); }

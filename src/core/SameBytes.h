@@ -6,6 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// How many leading bytes of two texts of 0 to 3 bytes each are equal, as
+// SameLeadingBytes counts them (all or none): byte by byte, which leaves a walk's
+// loop nothing to compute ahead for the longer texts that it mostly compares.
+inline std::size_t SameShortText(const char* left, const char* right, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        if (left[i] != right[i]) return 0;
+    }
+    return size;
+}
+
 // How many leading bytes of two texts of size bytes each are equal, as far
 // as a compare four bytes at a time in place sees it: size when all are, else
 // the offset of the first word (or of the last one to three bytes) that
@@ -15,7 +25,7 @@
 // compare stays a load and a test whatever the length.
 inline std::size_t SameLeadingBytes(const char* left, const char* right, std::size_t size) {
     constexpr std::size_t kWord = sizeof(uint32_t);
-    if (size < kWord) return size == 0 || text_words::ShortText(left, size) == text_words::ShortText(right, size) ? size : 0;
+    if (size < kWord) return SameShortText(left, right, size);
     // Every word before the last, then the last, which overlaps the one
     // before unless size is a multiple of four.
     const std::size_t last = size - kWord;

@@ -9,6 +9,22 @@ TextArena::Target TextArena::TargetFor(std::size_t recordBytes) const {
     return {blocks_.size(), true};
 }
 
+bool TextArena::FindLocated(RecordHandle located, RecordPlace& place) const {
+    if constexpr (!kAddressHandles) {
+        place = PlaceOf(located);
+        return place.block < blocks_.size() && place.unit * kUnitBytes < blocks_[place.block].capacity;
+    }
+    const uintptr_t address = AddressOf(located);
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        const auto start = reinterpret_cast<uintptr_t>(blocks_[b].bytes);
+        if (address > start && address - start < blocks_[b].capacity) {
+            place = {b, static_cast<uint32_t>((address - start) / kUnitBytes)};
+            return true;
+        }
+    }
+    return false;
+}
+
 TextArena::Placement TextArena::NextPlacement(std::size_t length, int32_t index) const {
     if (Fits(length, index)) return {CurrentBlock(), CurrentBlock()};
     const std::size_t recordBytes = RecordBytes(length, index);

@@ -31,6 +31,7 @@
 #include "abi/Allocation.h"
 #include "core/GrowingArray.h"
 #include "core/RecordHandle.h"
+#include "core/TextWords.h"
 
 #include <algorithm>
 #include <cassert>
@@ -159,11 +160,22 @@ public:
     TextRecord& At(RecordPlace place) const {
         return *reinterpret_cast<TextRecord*>(blocks_[place.block].bytes + place.unit * kUnitBytes);
     }
-    TextRecord& At(RecordHandle located) const { return At(PlaceOf(located)); }
+    // The record a located handle names (RecordHandle.h): in a 32-bit
+    // process straight from its address, which the handle holds.
+    TextRecord& At(RecordHandle located) const {
+        if constexpr (kAddressHandles) return *reinterpret_cast<TextRecord*>(AddressOf(located));
+        return At(PlaceOf(located));
+    }
     // How the chains name the record at place, whose index is index.
     RecordHandle HandleOf(RecordPlace place, int32_t index) const {
-        return place.block < locatedBlocks_ ? LocatedHandle(place) : IndexHandle(index);
+        if (place.block >= locatedBlocks_) return IndexHandle(index);
+        if constexpr (kAddressHandles) return AddressHandle(reinterpret_cast<uintptr_t>(&At(place)));
+        return LocatedHandle(place);
     }
+    // Where the record a located handle names lies; false when the handle
+    // names none of the arena's blocks. For the layout checks of tests: in a
+    // 32-bit process it searches the blocks.
+    bool FindLocated(RecordHandle located, RecordPlace& place) const;
     // Every record with its place, block by block (which is not index order).
     template <class Visit>
     void ForEach(Visit visit) const;
@@ -231,7 +243,7 @@ inline void TextArena::Write(unsigned char* at, std::string_view text, int32_t i
         std::memcpy(at + TextRecord::kPackedHeaderBytes, &length, sizeof length);
         std::memcpy(at + TextRecord::kPackedHeaderBytes + 4, &index, sizeof index);
     }
-    if (!text.empty()) std::memcpy(at + TextRecord::HeaderBytes(text.size(), index), text.data(), text.size());
+    text_words::CopyText(at + TextRecord::HeaderBytes(text.size(), index), text.data(), text.size());
 }
 
 template <class Visit>

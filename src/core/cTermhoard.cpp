@@ -16,7 +16,9 @@ bool cTermhoard::Resize(int32_t requested) {
     // From here on nothing can fail.
     Buckets.swap(buckets);
     TableSize = static_cast<int32_t>(Buckets.length());
-    RebuildChains([this](std::string_view text) { return Spread.Of(text); });
+    // No switch runs beside an Add: the phase read once holds for the whole rebuild.
+    const ChainHash::Phase phase = Spread.Current();
+    RebuildChains([this, phase](std::string_view text) { return Spread.Of(text, phase); });
     return true;
 }
 
@@ -25,11 +27,28 @@ void cTermhoard::RebuildChains(SpreadOf spreadOf) {
     // In index order, through the directory (long strings' blocks lie out of
     // it): every chain runs from its highest index down, and each push links
     // a record only to older ones.
-    for (int32_t i = 0; i < ItemCount; ++i) {
-        const RecordPlace place = Directory.PlaceOf(i);
+    // A large table's buckets are each a cache miss away: the records go in
+    // runs of kRelinkRun, whose buckets are all fetched before the first of
+    // them is written, so the misses overlap instead of following each other.
+    struct Relink {
+        RecordHandle* next;
+        RecordHandle handle;
+        uint32_t spread;
+    };
+    Relink run[kRelinkRun];
+    std::size_t filled = 0;
+    const auto pushRun = [this, &run, &filled] {
+        for (std::size_t r = 0; r < filled; ++r) Buckets.Push(*run[r].next, run[r].handle, run[r].spread);
+        filled = 0;
+    };
+    Directory.ForEachPlace(ItemCount, [&](int32_t i, RecordPlace place) {
         TextRecord& record = Texts.At(place);
-        Buckets.Push(record.next, Texts.HandleOf(place, i), spreadOf(record.Text()));
-    }
+        const uint32_t spread = spreadOf(record.Text());
+        Buckets.Prefetch(spread);
+        run[filled++] = {&record.next, Texts.HandleOf(place, i), spread};
+        if (filled == kRelinkRun) pushRun();
+    });
+    pushRun();
 }
 
 bool cTermhoard::SwitchToKeyedSpread() {
@@ -153,14 +172,21 @@ int32_t STDMETHODCALLTYPE cTermhoard::ContainsBytes(const void* bytes, int32_t l
 
 int32_t STDMETHODCALLTYPE cTermhoard::ItemBytes(int32_t index, const void** bytes, int32_t* length) {
     if (bytes == nullptr || length == nullptr) return 0;
-    if (index < 0 || index >= ItemCount) {
+    // Unsigned, one compare rules out the negative indices as well.
+    if (__builtin_expect(static_cast<uint32_t>(index) >= static_cast<uint32_t>(ItemCount), 0)) {
         *bytes = nullptr;
         *length = 0;
         return 0;
     }
-    const std::string_view text = TextAt(index);
-    *bytes = text.data();
-    *length = static_cast<int32_t>(text.size());
+    const TextRecord& record = Texts.At(Directory.PlaceOf(index));
+    // The packed form, nearly every string's, reads straight through.
+    if (__builtin_expect(record.Packed(), 1)) {
+        *bytes = record.PackedBytes();
+        *length = static_cast<int32_t>(record.Field());
+    } else {
+        *bytes = record.Bytes();
+        *length = static_cast<int32_t>(record.Length());
+    }
     return -1;
 }
 

@@ -27,8 +27,9 @@
 //   TableSize        ladder (53 at first).
 // A record handle (RecordHandle.h) is its block and offset for the records
 // of the first 2^17 blocks (8 GiB of regular blocks, and the long strings'
-// own blocks among them), its index beyond them; a directory slot is
-// relative to its page. Neither sets a limit of its own: the count stops
+// own blocks among them; in a 32-bit process its address instead), its
+// index beyond them; a directory slot is a block and offset relative to its
+// page. Neither sets a limit of its own: the count stops
 // at 2^31 - 1 strings, since indices are signed 32-bit (the Add of one more
 // answers -1), and the bytes at what memory holds, in a 64-bit process too.
 //
@@ -39,8 +40,8 @@
 // spreads on its chain.
 //
 // A lookup reads the mark, the bucket and the record that holds the bytes,
-// and the table of blocks, which stays in cache, so a hit at the head of
-// its chain costs two dependent cache misses. The spread is recomputed from
+// and in a 64-bit process the table of blocks, which stays in cache, so a
+// hit at the head of its chain costs two dependent cache misses. The spread is recomputed from
 // the bytes when growth relinks, rather than stored: the bytes of a short
 // string share the record's cache line, and the record stays short. A keyed
 // switch rebuilds the chains in place the same way, allocating nothing.
@@ -155,7 +156,13 @@ private:
     // or destruction.
     std::string_view TextAt(int32_t index) const { return Texts.At(Directory.PlaceOf(index)).Text(); }
     const TextRecord& RecordOf(RecordHandle handle) const {
-        return IsLocated(handle) ? Texts.At(handle) : Texts.At(Directory.PlaceOf(IndexOf(handle)));
+        return IsLocated(handle) ? Texts.At(handle) : RecordOfIndex(IndexOf(handle));
+    }
+    // Out of line: only records past the located blocks have index handles,
+    // and a walk that had the directory at hand for them would hold its
+    // registers for every record.
+    [[gnu::cold, gnu::noinline]] const TextRecord& RecordOfIndex(int32_t index) const {
+        return Texts.At(Directory.PlaceOf(index));
     }
     Walk WalkChain(std::string_view bytes, uint32_t spread) const;
     // A lookup's walk again once a switch another thread makes has settled.
@@ -172,6 +179,7 @@ private:
     // the bucket spreadOf(bytes) picks.
     template <class SpreadOf>
     void RebuildChains(SpreadOf spreadOf);
+    static constexpr std::size_t kRelinkRun = 16;
     // Books a walk made in phase and, once the budget is spent, switches to
     // the keyed hash; true when the bag switched. A keyed bag has nothing
     // left to switch to and books nothing.

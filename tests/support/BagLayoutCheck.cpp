@@ -75,9 +75,10 @@ testing::AssertionResult BagInspector::ChainsHoldEveryString() const {
         int32_t previous = count;
         uint8_t marks = 0;
         for (RecordHandle handle = bag_->Buckets.HeadOf(b); handle != kNoRecord;) {
-            if (IsLocated(handle) && PlaceOf(handle).block >= TextBlocks())
-                return testing::AssertionFailure() << "bucket " << b << " chain names block " << PlaceOf(handle).block
-                                                   << " of " << TextBlocks();
+            RecordPlace place;
+            if (IsLocated(handle) && !bag_->Texts.FindLocated(handle, place))
+                return testing::AssertionFailure() << "bucket " << b << " chain names handle " << handle
+                                                   << ", a record of none of the " << TextBlocks() << " blocks";
             const int32_t i = IsLocated(handle) ? bag_->Texts.At(handle).Index() : IndexOf(handle);
             if (i < 0 || i >= previous)
                 return testing::AssertionFailure() << "bucket " << b << " chain steps to " << i << " after " << previous;

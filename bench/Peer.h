@@ -31,6 +31,10 @@ struct KeyViews {
 
 class Peer {
 public:
+    Peer() = default;
+    // A peer may point into itself (PeerOf's own keys): never copied.
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
     virtual ~Peer() = default;
 
     virtual std::string Name() const = 0;

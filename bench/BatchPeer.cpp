@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <numeric>
 
-void BatchPeer::Load(const KeySet& keys) {
+// Gathered from the caller's strings themselves, as a caller of the batch
+// face would.
+void BatchPeer::Load(const KeySet& keys, const KeyViews&) {
     keys_ = &keys;
     inOrder_.resize(keys.present.size());
     std::iota(inOrder_.begin(), inOrder_.end(), 0u);
@@ -16,6 +18,14 @@ void BatchPeer::Load(const KeySet& keys) {
     bytes_.assign(longest * static_cast<std::size_t>(batch_), '\0');
     lengths_.assign(static_cast<std::size_t>(batch_), 0);
     indices_.assign(static_cast<std::size_t>(batch_), 0);
+}
+
+void BatchPeer::Unload() {
+    keys_ = nullptr;
+    bytes_.clear();
+    inOrder_.clear();
+    lengths_.clear();
+    indices_.clear();
 }
 
 void BatchPeer::Create() {
@@ -31,10 +41,20 @@ void BatchPeer::Destroy() {
     bag_ = nullptr;
 }
 
+const std::vector<uint32_t>& BatchPeer::OrderOf(KeyList list) const {
+    return list == KeyList::Present ? inOrder_ : list == KeyList::Lookups ? keys_->lookupOrder : keys_->missOrder;
+}
+
+int64_t BatchPeer::ReadKeys(KeyList list) {
+    const std::vector<std::string>& texts = list == KeyList::Absent ? keys_->absent : keys_->present;
+    int64_t sum = 0;
+    for (const uint32_t k : OrderOf(list)) sum += LengthAndFirstByte(texts[k].data(), texts[k].size());
+    return sum;
+}
+
 int64_t BatchPeer::Sum(KeyList list, Call call) {
     const std::vector<std::string>& texts = list == KeyList::Absent ? keys_->absent : keys_->present;
-    const std::vector<uint32_t>& order =
-        list == KeyList::Present ? inOrder_ : list == KeyList::Lookups ? keys_->lookupOrder : keys_->missOrder;
+    const std::vector<uint32_t>& order = OrderOf(list);
     int64_t sum = 0;
     for (std::size_t first = 0; first < order.size(); first += static_cast<std::size_t>(batch_)) {
         const std::size_t count = std::min(order.size() - first, static_cast<std::size_t>(batch_));

@@ -26,7 +26,8 @@ public:
                operation == Operation::FindHit || operation == Operation::FindMiss;
     }
 
-    void Load(const KeySet& keys) override;
+    void Load(const KeySet& keys, const KeyViews& views) override;
+    void Unload() override;
     void Create() override;
     int64_t AddAll(KeyList list) override { return Sum(list, Call::AddMany); }
     int64_t FindAll(KeyList list) override { return Sum(list, Call::FindMany); }
@@ -34,11 +35,14 @@ public:
     int64_t EmptyCallAll(int32_t) override { return 0; }
     int64_t HandleCopyAll(int32_t) override { return 0; }
     void Clear() override { bag_->Clear(); }
+    int64_t ReadKeys(KeyList list) override;
     void Destroy() override;
 
 private:
     enum class Call { AddMany, FindMany };
 
+    // The order in which a pass goes through its list's keys.
+    const std::vector<uint32_t>& OrderOf(KeyList list) const;
     // Gathers and passes the keys of the list batch by batch; the sum of the
     // indices answered.
     int64_t Sum(KeyList list, Call call);

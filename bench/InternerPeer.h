@@ -16,6 +16,7 @@ struct Interner {
     static constexpr const char* kName = "unordered_map+vector";
     static Key MakeKey(const std::string& text) { return text; }
     static void FreeKey(Key&) {}
+    static std::string_view BytesOf(Key key) { return key; }
 
     void Create() {}
     int32_t Add(Key key) {

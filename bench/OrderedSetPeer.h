@@ -21,6 +21,7 @@ struct OrderedSetOf {
     using Set = tsl::ordered_set<std::string, BytesHash, BytesEqual, std::allocator<std::string>, Values>;
     static Key MakeKey(const std::string& text) { return text; }
     static void FreeKey(Key&) {}
+    static std::string_view BytesOf(Key key) { return key; }
 
     void Create() {}
     int32_t Add(Key key) {

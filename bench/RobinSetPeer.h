@@ -20,6 +20,7 @@ struct RobinSet {
     static constexpr const char* kName = "tsl::robin_set+vector";
     static Key MakeKey(const std::string& text) { return text; }
     static void FreeKey(Key&) {}
+    static std::string_view BytesOf(Key key) { return key; }
 
     // The bytes of a stored index or of a caller's key.
     struct Text {

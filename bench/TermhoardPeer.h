@@ -8,6 +8,7 @@
 #include "Peer.h"
 #include "termhoard.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,12 @@ struct TermhoardHandlesOf : TermhoardOf<iTermhoard> {
     using Key = BSTR;
     static constexpr const char* kName = kBuild == Build::Current ? "Termhoard" : "Termhoard baseline";
     static Key MakeKey(const std::string& text) {
-        return SysAllocStringByteLen(text.data(), static_cast<UINT>(text.size()));
+        const Key key = SysAllocStringByteLen(text.data(), static_cast<UINT>(text.size()));
+        if (key == nullptr) throw std::bad_alloc();  // a null handle would be the empty string
+        return key;
     }
     static void FreeKey(Key& key) { SysFreeString(key); }
+    static std::string_view BytesOf(Key key) { return {reinterpret_cast<const char*>(key), SysStringByteLen(key)}; }
 
     void Create() { TermhoardFactory(kBuild)(&bag); }
     int32_t Add(const Key& key) { return bag->Add(&key); }
@@ -70,6 +74,7 @@ struct TermhoardBytesOf : TermhoardOf<iTermhoard2> {
     static constexpr const char* kName = kBuild == Build::Current ? "Termhoard bytes" : "Termhoard baseline bytes";
     static Key MakeKey(const std::string& text) { return text; }
     static void FreeKey(Key&) {}
+    static std::string_view BytesOf(Key key) { return key; }
 
     void Create() {
         iTermhoard* first = nullptr;

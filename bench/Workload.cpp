@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -14,13 +15,18 @@ struct Expected {
     int64_t misses;    // -1 per absent key
     int64_t items;     // length plus first byte, over all strings
     int64_t counts;    // N answered N times
+    int64_t absentBytes;  // length plus first byte, over the absent keys
 };
 
 Expected ExpectedChecksums(const KeySet& keys) {
     const auto n = static_cast<int64_t>(keys.present.size());
-    int64_t items = 0;
-    for (const std::string& text : keys.present) items += LengthAndFirstByte(text.data(), text.size());
-    return {n * (n - 1) / 2, -static_cast<int64_t>(keys.absent.size()), items, n * n};
+    const auto checksum = [](const std::vector<std::string>& texts) {
+        int64_t sum = 0;
+        for (const std::string& text : texts) sum += LengthAndFirstByte(text.data(), text.size());
+        return sum;
+    };
+    return {n * (n - 1) / 2, -static_cast<int64_t>(keys.absent.size()), checksum(keys.present), n * n,
+            checksum(keys.absent)};
 }
 
 using Best = std::array<double, kOperationCount>;
@@ -49,6 +55,13 @@ void MeasureRound(Peer& peer, const KeySet& keys, const Expected& expected, Best
     });
     time(Operation::AddPresent, expected.indexSum, [&] { return peer.AddAll(KeyList::Lookups); });
     time(Operation::FindHit, expected.indexSum, [&] { return peer.FindAll(KeyList::Lookups); });
+    // The misses' keys were last read a round ago, and by now lie beyond the
+    // core's own caches, while the hits' are at hand from the Add of present
+    // keys just before: read once, untimed, so that both lookups time the
+    // container and not the fetching of the caller's keys, whose cost
+    // follows whatever else the machine's shared cache holds and dwarfed a
+    // miss's own.
+    if (peer.ReadKeys(KeyList::Absent) != expected.absentBytes && wrong.empty()) wrong = "reading the absent keys";
     time(Operation::FindMiss, expected.misses, [&] { return peer.FindAll(KeyList::Absent); });
     time(Operation::Item, expected.items, [&] { return peer.ItemAll(n); });
     time(Operation::EmptyCall, expected.counts, [&] { return peer.EmptyCallAll(n); });
@@ -74,8 +87,15 @@ std::vector<Timings> MeasureTimes(const std::vector<Peer*>& peers, const KeySet&
         std::vector<Best> best(peers.size());
         for (Best& fastest : best) fastest.fill(std::numeric_limits<double>::infinity());
         for (int round = 0; round < repeats.rounds; ++round) {
-            for (std::size_t p = 0; p < peers.size(); ++p)
-                MeasureRound(*peers[p], keys, expected, best[p], timings[p].wrong);
+            for (std::size_t p = 0; p < peers.size(); ++p) {
+                if (timings[p].outOfMemory) continue;
+                try {
+                    MeasureRound(*peers[p], keys, expected, best[p], timings[p].wrong);
+                } catch (const std::bad_alloc&) {
+                    peers[p]->Destroy();
+                    timings[p].outOfMemory = true;
+                }
+            }
         }
         for (std::size_t p = 0; p < peers.size(); ++p) {
             for (std::size_t op = 0; op < kOperationCount; ++op) runsOf[p][op].push_back(best[p][op]);
@@ -83,7 +103,7 @@ std::vector<Timings> MeasureTimes(const std::vector<Peer*>& peers, const KeySet&
     }
     for (std::size_t p = 0; p < peers.size(); ++p) {
         for (std::size_t op = 0; op < kOperationCount; ++op) {
-            const bool done = peers[p]->Supports(static_cast<Operation>(op));
+            const bool done = peers[p]->Supports(static_cast<Operation>(op)) && !timings[p].outOfMemory;
             timings[p].nsPerString[op] = done ? Median(runsOf[p][op]) : std::nan("");
         }
     }

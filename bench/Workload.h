@@ -17,6 +17,9 @@ struct Timings {
     // NaN where the peer does not do the operation.
     std::array<double, kOperationCount> nsPerString{};
     std::string wrong;  // the first operation whose checksum did not match, or empty
+    // The peer ran out of memory and was left out of the rest of the
+    // workload: its times are NaN.
+    bool outOfMemory = false;
 };
 
 struct Repeats {
@@ -25,4 +28,7 @@ struct Repeats {
 };
 
 // One Timings per peer, in the peers' order. Every peer has the keys loaded.
+// A peer whose container cannot get the memory it asks for drops out and the
+// others go on: in a 32-bit process at 10^7, a peer that keeps a copy of
+// long keys may not fit beside them where the others do.
 std::vector<Timings> MeasureTimes(const std::vector<Peer*>& peers, const KeySet& keys, Repeats repeats);

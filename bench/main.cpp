@@ -155,9 +155,10 @@ void RunWorkload(const KeySet& keys, std::vector<std::unique_ptr<Peer>>& peers, 
                  Results& results) {
     const std::size_t n = keys.present.size();
     std::cerr << keys.name << " N=" << n << "\n";
+    const KeyViews views(keys);
     std::vector<Peer*> running;
     for (const std::unique_ptr<Peer>& peer : peers) {
-        peer->Load(keys);
+        peer->Load(keys, views);
         running.push_back(peer.get());
     }
     const std::vector<Timings> timings = MeasureTimes(running, keys, RepeatsFor(n, options.runs));
@@ -169,33 +170,28 @@ void RunWorkload(const KeySet& keys, std::vector<std::unique_ptr<Peer>>& peers, 
         }
         if (!timings[p].wrong.empty())
             results.Fail(name + " answered wrongly to " + timings[p].wrong + " on " + keys.name + " N=" + std::to_string(n));
-        running[p]->Load(KeySet{});
+        if (timings[p].outOfMemory)
+            results.LeaveOut(name + " on " + keys.name + " N=" + std::to_string(n) +
+                             ": out of memory in this address space beside the keys");
+        running[p]->Unload();
     }
     const InspectedFigures inspected = InspectBag(keys);
     results.Put({keys.name, n, TermhoardBag::kName, kReads, inspected.readsPerHit});
     results.Put({keys.name, n, TermhoardBag::kName, kSwitches, static_cast<double>(inspected.switches)});
 }
 
-// Whether this process can hold the key sets of a workload: at 10^7 a
-// 32-bit process holds keys that fit a string's own buffer, not those with
-// bytes on the heap besides, whose making alone runs out of its address
-// space in code that cannot give the failure back.
-bool FitsAddressSpace(const std::string& kind, std::size_t n, const std::vector<std::string>& words) {
-    if (sizeof(void*) > 4 || n < kLargeN) return true;
-    const KeySet sample = MakeKeySet(kind, 16, words);
-    const std::size_t inline_bytes = std::string().capacity();
-    for (const std::string& key : sample.present) {
-        if (key.size() > inline_bytes) return false;
-    }
-    return true;
-}
-
 void MeasureMemory(const std::string& keys, std::size_t n, const Options& options, Results& results) {
+    if (!MeasureMemoryInUse()) return;  // natively: no figures to take
     for (const std::string& peer : PeersOfRun(n >= kLargeN ? kLargeMemoryPeers : kMemoryPeers)) {
         const MemoryProbe probe{peer, keys, n, options.words, "memory-probe.txt", options.baseline};
         std::cerr << keys << " N=" << n << " memory of " << peer << "\n";
         const std::optional<MemoryPerString> figures = RunInFreshProcess(probe);
-        if (!figures) continue;
+        if (!figures) {
+            // Its process ended without figures: in a 32-bit one at 10^7,
+            // out of memory beside the keys, as in the timed runs.
+            results.LeaveOut(peer + "'s memory on " + keys + " N=" + std::to_string(n) + ": its process gave no figures");
+            continue;
+        }
         results.Put({keys, n, peer, kHeap, figures->heap});
         results.Put({keys, n, peer, kCommitted, figures->committed});
     }
@@ -222,11 +218,15 @@ void MeasureMix(const Options& options, Results& results) {
 
 // The started process: one full container, its memory before and after.
 int RunProbe(const MemoryProbe& probe) {
+    // The library first: in a 32-bit process at 10^7 the keys may leave no
+    // room to map it.
+    if (TermhoardFactory(Build::Current) == nullptr) return 1;
     if (!probe.baseline.empty() && !LoadBaseline(probe.baseline)) return 1;
     const std::unique_ptr<Peer> peer = MakePeer(probe.peer);
     if (peer == nullptr) return 1;
     const KeySet keys = MakeKeySet(probe.keys, probe.n, ReadWordList(probe.words));
-    peer->Load(keys);
+    const KeyViews views(keys);
+    peer->Load(keys, views);
     // The first container loads the library and fills what lasts for the
     // process: not the cost of a container.
     peer->Create();
@@ -269,7 +269,14 @@ void Print(const Results& results, const Options& options, std::ostream& out, bo
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     MemoryProbe probe;
-    if (probe.Parse(arguments)) return RunProbe(probe);
+    if (probe.Parse(arguments)) {
+        try {
+            return RunProbe(probe);
+        } catch (const std::bad_alloc&) {
+            std::cerr << probe.peer << " on " << probe.keys << " N=" << probe.n << ": out of memory\n";
+            return 1;
+        }
+    }
     const Options options = ParseOptions(arguments);
     if (TermhoardFactory(Build::Current) == nullptr) {
         std::cerr << "Termhoard.dll or its export NewTermhoard not found\n";
@@ -293,18 +300,14 @@ int main(int argc, char** argv) {
         for (const std::string& kind : KeyKinds()) {
             if (!options.Wants(kind) || (kind == "words" && n > words.size())) continue;
             std::vector<std::unique_ptr<Peer>>& running = n >= kLargeN ? largePeers : peers;
-            if (!FitsAddressSpace(kind, n, words)) {
-                results.LeaveOut(kind + " N=" + std::to_string(n) + ": its keys do not fit a 32-bit address space");
-                continue;
-            }
             try {
                 RunWorkload(MakeKeySet(kind, n, words), running, options, results);
             } catch (const std::bad_alloc&) {
-                // A 32-bit process's address space holds the keys of every
-                // peer at 10^7 only for short keys: what it ran out of goes.
+                // The keys themselves, or the forms a peer makes of them
+                // before anything is timed, did not fit this address space.
                 for (const std::unique_ptr<Peer>& peer : running) {
                     peer->Destroy();
-                    peer->Load(KeySet{});
+                    peer->Unload();
                 }
                 results.LeaveOut(kind + " N=" + std::to_string(n) + ": out of memory in this address space");
                 continue;

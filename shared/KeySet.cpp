@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory_resource>
 #include <numeric>
 #include <random>
 #include <string_view>
@@ -48,16 +49,21 @@ std::string NumberedKey(const std::string& kind, std::size_t number) {
 
 KeySet RandomKeys(std::size_t count, std::size_t length, unsigned seed) {
     std::mt19937 random(seed);
-    std::unordered_set<std::string> seen;
-    seen.reserve(2 * count);
     KeySet keys{"len" + std::to_string(length), {}, {}, {}, {}};
     keys.present.reserve(count);
     keys.absent.reserve(count);
+    // Views of the keys kept, which the reserved lists never move, in a set
+    // whose nodes come from a few large blocks given back at once: a set of
+    // copies, each node and copy allocated between two keys, would leave
+    // holes between the keys too small for anything else, and a 32-bit
+    // process would run out of address space for the containers at 10^7.
+    std::pmr::monotonic_buffer_resource nodes;
+    std::pmr::unordered_set<std::string_view> seen(&nodes);
+    seen.reserve(2 * count);
     while (keys.absent.size() < count) {
-        std::string text = RandomString(random, length);
-        if (!seen.insert(text).second) continue;
         auto& list = keys.present.size() < count ? keys.present : keys.absent;
-        list.push_back(std::move(text));
+        list.push_back(RandomString(random, length));
+        if (!seen.insert(list.back()).second) list.pop_back();
     }
     ShuffleLookups(keys, seed);
     return keys;

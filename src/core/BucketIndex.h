@@ -51,12 +51,7 @@ public:
     uint32_t length() const { return heads_.length(); }
 
     // The chain a string of this spread lies on, from its newest record;
-    // kNoRecord when the marks show that none does.
-    RecordHandle ChainOf(uint32_t spread) const {
-        const uint32_t b = BucketOf(spread);
-        return (MarksOf(b) & MarkOf(spread)) == 0 ? kNoRecord : LoadShared(heads_[b]);
-    }
-    // The same, and whether it was the marks that ruled the string out.
+    // kNoRecord, and ruled out, when the marks show that none does.
     struct Chain {
         RecordHandle head;
         bool ruledOut;

@@ -7,8 +7,9 @@
 #include <cstdint>
 
 // How many leading bytes of two texts of 0 to 3 bytes each are equal, as
-// SameLeadingBytes counts them (all or none): byte by byte, which leaves a walk's
-// loop nothing to compute ahead for the longer texts that it mostly compares.
+// SameLeadingBytes counts them (all or none): byte by byte, which leaves a
+// walk's loop nothing to compute ahead for the longer texts it mostly
+// compares.
 inline std::size_t SameShortText(const char* left, const char* right, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         if (left[i] != right[i]) return 0;

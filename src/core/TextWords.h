@@ -59,9 +59,8 @@ inline void CopyText(void* to, const char* from, std::size_t size) {
         for (std::size_t i = 0; i < last; i += 8) PutPair(at + i, Pair(from + i));
         PutPair(at + last, Pair(from + last));
     } else if (size >= 4 && size < 8) {
-        const uint32_t first = Word(from);
+        PutWord(at, Word(from));
         PutWord(at + size - 4, Word(from + size - 4));
-        PutWord(at, first);
     } else if (size > kCopiedInPairs) {
         std::memcpy(at, from, size);
     } else if (size != 0) {

@@ -41,14 +41,14 @@
 //
 // A lookup reads the mark, the bucket and the record that holds the bytes,
 // and in a 64-bit process the table of blocks, which stays in cache, so a
-// hit at the head of its chain costs two dependent cache misses. The spread is recomputed from
-// the bytes when growth relinks, rather than stored: the bytes of a short
-// string share the record's cache line, and the record stays short. A keyed
-// switch rebuilds the chains in place the same way, allocating nothing.
-// Both relink through the directory in index order. An Add of a new string
-// that finds room in the current block, the directory's page and the table
-// runs inline; getting a block, a page or a larger table is out of line,
-// once in many strings.
+// hit at the head of its chain costs two dependent cache misses. The spread
+// is recomputed from the bytes when growth relinks, rather than stored: the
+// bytes of a short string share the record's cache line, and the record
+// stays short. A keyed switch rebuilds the chains in place the same way,
+// allocating nothing. Both relink through the directory in index order. An
+// Add of a new string that finds room in the current block, the directory's
+// page and the table runs inline; getting a block, a page or a larger table
+// is out of line, once in many strings.
 //
 // Every walk, of Add and of the lookups of either face, books the records
 // it read in vain with the budget, which bounds their waste over any run of
